@@ -1,0 +1,102 @@
+// board/BitBoards.h: the engine's vocabulary types (squares, colours, pieces, moves, scores)
+// and the bit primitives on 64-bit sets that every other unit computes with.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cstdint>
+
+namespace kelvara {
+
+using Bitboard = std::uint64_t;
+using Move = int;        // 16 bits used: from 0-5, to 6-11, promotion 12-14, capture 15
+using Score = int;       // hundredths of a pawn, side to move's view
+using Square = int;      // 0..63, a1 = 0, h8 = 63; NoSquare = -1
+using PieceCode = int;   // 1 pawn .. 6 king, positive white, negative black, 0 empty
+using Colour = int;      // 0 white, 1 black
+using Depth = int;       // half plies
+static_assert(sizeof(int) == 4, "the engine's scalar fields are 32-bit");
+
+inline constexpr Colour White = 0, Black = 1;
+inline constexpr Square NoSquare = -1;
+inline constexpr PieceCode Pawn = 1, Knight = 2, Bishop = 3, Rook = 4, Queen = 5, King = 6;
+
+// clang-format off
+enum : Square {
+    A1, B1, C1, D1, E1, F1, G1, H1,
+    A2, B2, C2, D2, E2, F2, G2, H2,
+    A3, B3, C3, D3, E3, F3, G3, H3,
+    A4, B4, C4, D4, E4, F4, G4, H4,
+    A5, B5, C5, D5, E5, F5, G5, H5,
+    A6, B6, C6, D6, E6, F6, G6, H6,
+    A7, B7, C7, D7, E7, F7, G7, H7,
+    A8, B8, C8, D8, E8, F8, G8, H8,
+};
+// clang-format on
+
+constexpr int FileOf(Square square) { return square & 7; }
+constexpr int RankOf(Square square) { return square >> 3; }
+constexpr int SignOf(Colour colour) { return colour == White ? 1 : -1; }
+
+// An array indexed by PieceCode -6..6. Tables that only need -5..5 use it too and leave the
+// king slots unused.
+template <typename T>
+struct PieceArray {
+    T slot[13];
+    constexpr T& operator[](PieceCode code) {
+        assert(code >= -6 && code <= 6);
+        return slot[code + 6];
+    }
+    constexpr const T& operator[](PieceCode code) const {
+        assert(code >= -6 && code <= 6);
+        return slot[code + 6];
+    }
+};
+
+// Move word fields and masks.
+inline constexpr Move MOVE_CAPTURE = 0x8000;
+inline constexpr Move MOVE_PROMOTION = 0x7000;
+inline constexpr Move MOVE_TACTICAL = MOVE_CAPTURE | MOVE_PROMOTION;  // capture or promotion
+inline constexpr Move MOVE_FROM_TO = 0xFFF;
+inline constexpr Move NoMove = 0;
+
+constexpr Square MoveFrom(Move move) { return move & 63; }
+constexpr Square MoveTo(Move move) { return (move >> 6) & 63; }
+constexpr int MovePromotion(Move move) { return (move >> 12) & 7; }
+constexpr bool IsCapture(Move move) { return (move & MOVE_CAPTURE) != 0; }
+constexpr bool IsTactical(Move move) { return (move & MOVE_TACTICAL) != 0; }
+constexpr Move MakeMoveWord(Square from, Square to) { return from + 64 * to; }
+static_assert(MakeMoveWord(E7, D8) + 0x5000 + MOVE_CAPTURE == 57076);
+
+// Coarse piece values for capture ordering and the exchange evaluation.
+inline constexpr PieceArray<int> PieceValue = {{100, 10, 5, 3, 3, 1, 0, 1, 3, 3, 5, 10, 100}};
+
+// Population count of every 16-bit value; filled by InitPopCount at start-up.
+extern std::array<int, 65536> PopCount16;
+void InitPopCount();
+
+// Population count by clearing the lowest bit round by round; only fills PopCount16.
+int CountBits(Bitboard bits);
+
+inline int PopCount(Bitboard bits) {
+    return PopCount16[bits & 0xFFFF] + PopCount16[(bits >> 16) & 0xFFFF] +
+           PopCount16[(bits >> 32) & 0xFFFF] + PopCount16[bits >> 48];
+}
+
+// Bit scans; the set must not be empty.
+inline Square LowestBit(const Bitboard& bits) {
+    assert(bits != 0);
+    return std::countr_zero(bits);
+}
+inline Square HighestBit(const Bitboard& bits) {
+    assert(bits != 0);
+    return 63 - std::countl_zero(bits);
+}
+inline Square LowestBitOf(Bitboard bits) { return LowestBit(bits); }
+
+// Shifts by 64 or more are undefined in C++; the engine's shifts yield 0 there.
+constexpr Bitboard ShiftRight(Bitboard bits, int count) { return count >= 64 ? 0 : bits >> count; }
+constexpr Bitboard ShiftLeft(Bitboard bits, int count) { return count >= 64 ? 0 : bits << count; }
+
+}  // namespace kelvara

@@ -1,0 +1,82 @@
+// board/Board.h: the Position record with its incremental keys and key history, the key tables,
+// set-up from FEN, and making and unmaking moves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "board/BitBoards.h"
+
+namespace kelvara {
+
+inline constexpr int KeyHistorySize = 4097;
+
+struct Position {
+    int sideToMove;                   // 0 white, 1 black; -1 only in a cleared record
+    PieceArray<Bitboard> pieceBB;     // codes -5..5; code 0 and the king slots stay empty
+    int kingSquare[2];                // by colour; -1 in a cleared record
+    PieceCode board[64];              // code on each square, kings as 6 and -6
+    Bitboard colorBB[2];              // all pieces of each colour, kings included
+    Bitboard occupied;                // all pieces, normal orientation
+    Bitboard occupiedR90;             // file-major: square (f, r) at bit 8f + r
+    Bitboard occupiedR45;             // diagonals of constant f + r, packed
+    Bitboard occupiedR315;            // diagonals of constant f - r, packed
+    int halfmoveClock;                // plies since the last capture or pawn move
+    std::uint64_t keyHistory[KeyHistorySize];  // hashKey after each ply since set-up
+    int gamePly;                      // index of the current keyHistory entry
+    int castleRights;                 // 1 K, 2 Q, 4 k, 8 q
+    Square epSquare;                  // en-passant target square, or -1
+    bool inCheck;                     // the side to move is in check
+    std::uint64_t hashKey;            // Zobrist key of the whole position
+    std::uint64_t pawnKey;            // key of the pawns alone
+    std::uint32_t materialKey;        // key of the piece counts
+    int pieceCount[2];                // knights, bishops, rooks and queens of each colour
+};
+
+struct UndoRecord {
+    PieceCode piece;         // the piece that moved (the pawn, for a promotion)
+    Square from;
+    Square to;
+    Square captureSquare;    // differs from to for en passant; meaningful when captured != 0
+    int promotion;           // promotion kind 2..5, or 0
+    PieceCode captured;      // code captured, or 0
+    int savedHalfmoveClock;
+    int savedCastleRights;
+    Square savedEpSquare;
+    std::uint8_t savedInCheck;
+    std::uint8_t castled;    // the rook moved too
+    std::uint64_t savedHashKey;
+    std::uint64_t savedPawnKey;
+    std::uint32_t savedMaterialKey;
+};
+
+// Key tables. Their values are drawn from one fixed SplitMix64 stream, so every build hashes
+// alike; sideKey is a fixed constant.
+struct KeyTables {
+    PieceArray<std::uint64_t[64]> pieceSquareKeys;  // code 0 row: en-passant keys
+    std::uint64_t pawnKeys[2][64];
+    std::uint64_t castleKeys[16];
+    PieceArray<std::uint32_t[11]> materialKeys;     // codes -5..5, counts 0..10
+};
+extern const KeyTables Keys;
+inline constexpr std::uint64_t SideKey = 0x5157beec0e5d3846ULL;
+
+inline constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+void ClearPosition(Position& position);
+std::uint64_t ComputeHashKey(const Position& position);
+std::uint64_t ComputePawnKey(const Position& position);
+std::uint32_t ComputeMaterialKey(const Position& position);
+
+// Sets the position from a FEN text. A text that the record cannot represent is rejected:
+// the result is false, the position is left as it was, and why (when given) says what is wrong.
+bool SetFromFen(std::string_view text, Position& position, std::string* why = nullptr);
+// The FEN of the position, all six fields.
+std::string PositionToFen(const Position& position, int fullmoveNumber = 1);
+
+void SaveState(const Position& position, UndoRecord& undo);
+void MakeMove(Colour side, Move move, Position& position, UndoRecord& undo);
+void UnmakeMove(Colour side, Position& position, const UndoRecord& undo);
+
+}  // namespace kelvara
