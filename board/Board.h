@@ -13,39 +13,39 @@ namespace kelvara {
 inline constexpr int KeyHistorySize = 4097;
 
 struct Position {
-    int sideToMove;                   // 0 white, 1 black; -1 only in a cleared record
-    PieceArray<Bitboard> pieceBB;     // codes -5..5; code 0 and the king slots stay empty
-    int kingSquare[2];                // by colour; -1 in a cleared record
-    PieceCode board[64];              // code on each square, kings as 6 and -6
-    Bitboard colorBB[2];              // all pieces of each colour, kings included
-    Bitboard occupied;                // all pieces, normal orientation
-    Bitboard occupiedR90;             // file-major: square (f, r) at bit 8f + r
-    Bitboard occupiedR45;             // diagonals of constant f + r, packed
-    Bitboard occupiedR315;            // diagonals of constant f - r, packed
-    int halfmoveClock;                // plies since the last capture or pawn move
+    int sideToMove;                            // 0 white, 1 black; -1 only in a cleared record
+    PieceArray<Bitboard> pieceBB;              // codes -5..5; code 0 and the king slots stay empty
+    int kingSquare[2];                         // by colour; -1 in a cleared record
+    PieceCode board[64];                       // code on each square, kings as 6 and -6
+    Bitboard colorBB[2];                       // all pieces of each colour, kings included
+    Bitboard occupied;                         // all pieces, normal orientation
+    Bitboard occupiedR90;                      // file-major: square (f, r) at bit 8f + r
+    Bitboard occupiedR45;                      // diagonals of constant f + r, packed
+    Bitboard occupiedR315;                     // diagonals of constant f - r, packed
+    int halfmoveClock;                         // plies since the last capture or pawn move
     std::uint64_t keyHistory[KeyHistorySize];  // hashKey after each ply since set-up
-    int gamePly;                      // index of the current keyHistory entry
-    int castleRights;                 // 1 K, 2 Q, 4 k, 8 q
-    Square epSquare;                  // en-passant target square, or -1
-    bool inCheck;                     // the side to move is in check
-    std::uint64_t hashKey;            // Zobrist key of the whole position
-    std::uint64_t pawnKey;            // key of the pawns alone
-    std::uint32_t materialKey;        // key of the piece counts
-    int pieceCount[2];                // knights, bishops, rooks and queens of each colour
+    int gamePly;                               // index of the current keyHistory entry
+    int castleRights;                          // 1 K, 2 Q, 4 k, 8 q
+    Square epSquare;                           // en-passant target square, or -1
+    bool inCheck;                              // the side to move is in check
+    std::uint64_t hashKey;                     // Zobrist key of the whole position
+    std::uint64_t pawnKey;                     // key of the pawns alone
+    std::uint32_t materialKey;                 // key of the piece counts
+    int pieceCount[2];                         // knights, bishops, rooks and queens of each colour
 };
 
 struct UndoRecord {
-    PieceCode piece;         // the piece that moved (the pawn, for a promotion)
+    PieceCode piece;  // the piece that moved (the pawn, for a promotion)
     Square from;
     Square to;
-    Square captureSquare;    // differs from to for en passant; meaningful when captured != 0
-    int promotion;           // promotion kind 2..5, or 0
-    PieceCode captured;      // code captured, or 0
+    Square captureSquare;  // differs from to for en passant; meaningful when captured != 0
+    int promotion;         // promotion kind 2..5, or 0
+    PieceCode captured;    // code captured, or 0
     int savedHalfmoveClock;
     int savedCastleRights;
     Square savedEpSquare;
     std::uint8_t savedInCheck;
-    std::uint8_t castled;    // the rook moved too
+    std::uint8_t castled;  // the rook moved too
     std::uint64_t savedHashKey;
     std::uint64_t savedPawnKey;
     std::uint32_t savedMaterialKey;
@@ -57,7 +57,7 @@ struct KeyTables {
     PieceArray<std::uint64_t[64]> pieceSquareKeys;  // code 0 row: en-passant keys
     std::uint64_t pawnKeys[2][64];
     std::uint64_t castleKeys[16];
-    PieceArray<std::uint32_t[11]> materialKeys;     // codes -5..5, counts 0..10
+    PieceArray<std::uint32_t[11]> materialKeys;  // codes -5..5, counts 0..10
 };
 extern const KeyTables Keys;
 inline constexpr std::uint64_t SideKey = 0x5157beec0e5d3846ULL;
@@ -71,12 +71,31 @@ std::uint32_t ComputeMaterialKey(const Position& position);
 
 // Sets the position from a FEN text. A text that the record cannot represent is rejected:
 // the result is false, the position is left as it was, and why (when given) says what is wrong.
-bool SetFromFen(std::string_view text, Position& position, std::string* why = nullptr);
+// fullmoveNumber (when given) receives the FEN's move number, 1 when it is absent or unreadable;
+// the record itself does not keep it.
+bool SetFromFen(std::string_view text, Position& position, std::string* why = nullptr,
+                int* fullmoveNumber = nullptr);
 // The FEN of the position, all six fields.
 std::string PositionToFen(const Position& position, int fullmoveNumber = 1);
+
+// Piece routines: they keep the square array, every bitboard and (with updateKeys) the three
+// keys in step. PutPiece places a piece during set-up, kings included, and touches no key;
+// RemovePiece and AddPiece are never used for kings; MovePiece needs an empty target square.
+void PutPiece(Colour colour, PieceCode code, Square square, Position& position);
+void RemovePiece(Colour colour, Square square, PieceCode code, bool updateKeys, Position& position);
+void AddPiece(Colour colour, Square square, PieceCode code, bool updateKeys, Position& position);
+void MovePiece(Colour colour, Square from, Square to, PieceCode code, bool updateKeys,
+               Position& position);
 
 void SaveState(const Position& position, UndoRecord& undo);
 void MakeMove(Colour side, Move move, Position& position, UndoRecord& undo);
 void UnmakeMove(Colour side, Position& position, const UndoRecord& undo);
+
+// Keeps the key history inside its fixed capacity over a long game. Call it after each move
+// applied to the game position (not inside the search). Once gamePly reaches KeyHistoryTrimPly it
+// drops all but the last min(halfmoveClock, 100) + 1 entries, so gamePly restarts small and the
+// search's plies always fit. Readers must look back at most min(halfmoveClock, gamePly) plies.
+inline constexpr int KeyHistoryTrimPly = 1024;
+void TrimKeyHistory(Position& position);
 
 }  // namespace kelvara

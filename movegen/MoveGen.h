@@ -4,6 +4,7 @@
 
 #include "board/BitBoards.h"
 #include "board/Board.h"
+#include "board/attacks.h"
 #include "ordering/Sort.h"
 
 namespace kelvara {
@@ -18,14 +19,30 @@ struct CheckInfo {
 };
 
 // Slider attacks from a square on the current occupancy; every ray includes its first
-// occupied square whatever its colour.
-Bitboard RookAttacks(const Position& position, Square square);
-Bitboard BishopAttacks(const Position& position, Square square);
-Bitboard QueenAttacks(const Position& position, Square square);
-Bitboard RankAttackSet(const Position& position, Square square);
-Bitboard FileAttackSet(const Position& position, Square square);
-Bitboard Diag45AttackSet(const Position& position, Square square);
-Bitboard Diag315AttackSet(const Position& position, Square square);
+// occupied square whatever its colour. Each line is one shift, one mask and one load.
+inline Bitboard RankAttackSet(const Position& position, Square square) {
+    return RankAttacks[square][(position.occupied >> RankShift[square]) & RankIndexMask[square]];
+}
+inline Bitboard FileAttackSet(const Position& position, Square square) {
+    return FileAttacks[square][(position.occupiedR90 >> FileShift[square]) & FileIndexMask[square]];
+}
+inline Bitboard Diag45AttackSet(const Position& position, Square square) {
+    return Diag45Attacks[square]
+                        [(position.occupiedR45 >> Diag45Shift[square]) & Diag45IndexMask[square]];
+}
+inline Bitboard Diag315AttackSet(const Position& position, Square square) {
+    return Diag315Attacks[square][(position.occupiedR315 >> Diag315Shift[square]) &
+                                  Diag315IndexMask[square]];
+}
+inline Bitboard RookAttacks(const Position& position, Square square) {
+    return RankAttackSet(position, square) | FileAttackSet(position, square);
+}
+inline Bitboard BishopAttacks(const Position& position, Square square) {
+    return Diag45AttackSet(position, square) | Diag315AttackSet(position, square);
+}
+inline Bitboard QueenAttacks(const Position& position, Square square) {
+    return RookAttacks(position, square) | BishopAttacks(position, square);
+}
 
 bool IsSquareAttacked(const Position& position, Colour colour, Square square);
 Bitboard Checkers(const Position& position, Colour colour);

@@ -1,0 +1,575 @@
+// board/Board.cpp: the key tables, building and checking a position from FEN and writing it back,
+// the piece routines, and making and unmaking moves.
+#include "board/Board.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/move.h"
+#include "movegen/MoveGen.h"
+
+namespace kelvara {
+
+namespace {
+
+// One fixed SplitMix64 stream fills every table, in a fixed order, so that every build (and any
+// other implementation of the same rule) hashes alike.
+struct SplitMix64 {
+    std::uint64_t state;
+    constexpr std::uint64_t Next() {
+        state += 0x9E3779B97F4A7C15ULL;
+        std::uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+};
+
+constexpr KeyTables MakeKeyTables() {
+    KeyTables keys{};
+    SplitMix64 stream{0x4B656C7661726121ULL};
+    for (PieceCode code = -6; code <= 6; ++code)
+        for (int square = 0; square < 64; ++square)
+            keys.pieceSquareKeys[code][square] = stream.Next();
+    for (int colour = 0; colour < 2; ++colour)
+        for (int square = 0; square < 64; ++square) keys.pawnKeys[colour][square] = stream.Next();
+    for (int rights = 0; rights < 16; ++rights) keys.castleKeys[rights] = stream.Next();
+    for (PieceCode code = -5; code <= 5; ++code)
+        for (int count = 0; count <= 10; ++count)
+            keys.materialKeys[code][count] = static_cast<std::uint32_t>(stream.Next());
+    return keys;
+}
+
+}  // namespace
+
+constexpr KeyTables Keys = MakeKeyTables();
+
+namespace {
+
+constexpr std::uint64_t EpKey(Square square) {
+    return Keys.pieceSquareKeys[0][square];
+}
+
+constexpr bool IsPawn(PieceCode code) {
+    return code == Pawn || code == -Pawn;
+}
+constexpr bool IsKing(PieceCode code) {
+    return code == King || code == -King;
+}
+constexpr int Kind(PieceCode code) {
+    return code < 0 ? -code : code;
+}
+constexpr Colour ColourOf(PieceCode code) {
+    return code < 0 ? Black : White;
+}
+
+}  // namespace
+
+void ClearPosition(Position& position) {
+    position.sideToMove = -1;
+    for (PieceCode code = -6; code <= 6; ++code) position.pieceBB[code] = 0;
+    position.kingSquare[White] = position.kingSquare[Black] = NoSquare;
+    for (PieceCode& code : position.board) code = 0;
+    position.colorBB[White] = position.colorBB[Black] = 0;
+    position.occupied = position.occupiedR90 = position.occupiedR45 = position.occupiedR315 = 0;
+    position.halfmoveClock = 0;
+    // Entries above the current ply are always written before they are read, so clearing the
+    // first stretch is enough.
+    for (int i = 0; i <= 1024; ++i) position.keyHistory[i] = 0;
+    position.gamePly = 0;
+    position.castleRights = 0;
+    position.epSquare = NoSquare;
+    position.inCheck = false;
+    position.hashKey = position.pawnKey = 0;
+    position.materialKey = 0;
+    position.pieceCount[White] = position.pieceCount[Black] = 0;
+}
+
+std::uint64_t ComputeHashKey(const Position& position) {
+    std::uint64_t key = 0;
+    for (Bitboard bits = position.occupied; bits != 0; bits &= ClearMask[LowestBit(bits)]) {
+        const Square square = LowestBit(bits);
+        key ^= Keys.pieceSquareKeys[position.board[square]][square];
+    }
+    if (position.epSquare >= 0) key ^= EpKey(position.epSquare);
+    key ^= Keys.castleKeys[position.castleRights];
+    if (position.sideToMove == Black) key ^= SideKey;
+    return key;
+}
+
+std::uint64_t ComputePawnKey(const Position& position) {
+    std::uint64_t key = 0;
+    for (Bitboard bits = position.pieceBB[Pawn] | position.pieceBB[-Pawn]; bits != 0;
+         bits &= ClearMask[LowestBit(bits)]) {
+        const Square square = LowestBit(bits);
+        key ^= Keys.pawnKeys[position.board[square] == Pawn ? White : Black][square];
+    }
+    return key;
+}
+
+std::uint32_t ComputeMaterialKey(const Position& position) {
+    std::uint32_t key = 0;
+    for (PieceCode code = -5; code <= 5; ++code)
+        if (code != 0) key ^= Keys.materialKeys[code][PopCount(position.pieceBB[code])];
+    return key;
+}
+
+// Piece routines.
+
+void PutPiece(Colour colour, PieceCode code, Square square, Position& position) {
+    if (IsKing(code))
+        position.kingSquare[colour] = square;
+    else
+        position.pieceBB[code] |= SquareMask[square];
+    position.colorBB[colour] |= SquareMask[square];
+    position.occupied |= SquareMask[square];
+    position.occupiedR90 |= SquareMaskR90[square];
+    position.occupiedR45 |= SquareMaskR45[square];
+    position.occupiedR315 |= SquareMaskR315[square];
+    position.board[square] = code;
+}
+
+void RemovePiece(Colour colour, Square square, PieceCode code, bool updateKeys,
+                 Position& position) {
+    assert(!IsKing(code) && position.board[square] == code);
+    position.board[square] = 0;
+    position.pieceBB[code] &= ClearMask[square];
+    position.colorBB[colour] &= ClearMask[square];
+    position.occupied &= ClearMask[square];
+    position.occupiedR90 &= ClearMaskR90[square];
+    position.occupiedR45 &= ClearMaskR45[square];
+    position.occupiedR315 &= ClearMaskR315[square];
+    if (updateKeys) {
+        position.hashKey ^= Keys.pieceSquareKeys[code][square];
+        if (IsPawn(code)) position.pawnKey ^= Keys.pawnKeys[colour][square];
+        const int count = PopCount(position.pieceBB[code]);
+        position.materialKey ^= Keys.materialKeys[code][count + 1] ^ Keys.materialKeys[code][count];
+    }
+}
+
+void AddPiece(Colour colour, Square square, PieceCode code, bool updateKeys, Position& position) {
+    assert(!IsKing(code) && position.board[square] == 0);
+    position.board[square] = code;
+    position.pieceBB[code] |= SquareMask[square];
+    position.colorBB[colour] |= SquareMask[square];
+    position.occupied |= SquareMask[square];
+    position.occupiedR90 |= SquareMaskR90[square];
+    position.occupiedR45 |= SquareMaskR45[square];
+    position.occupiedR315 |= SquareMaskR315[square];
+    if (updateKeys) {
+        position.hashKey ^= Keys.pieceSquareKeys[code][square];
+        if (IsPawn(code)) position.pawnKey ^= Keys.pawnKeys[colour][square];
+        const int count = PopCount(position.pieceBB[code]);
+        position.materialKey ^= Keys.materialKeys[code][count] ^ Keys.materialKeys[code][count - 1];
+    }
+}
+
+void MovePiece(Colour colour, Square from, Square to, PieceCode code, bool updateKeys,
+               Position& position) {
+    assert(position.board[from] == code && position.board[to] == 0);
+    position.board[from] = 0;
+    position.board[to] = code;
+    const Bitboard both = SquareMask[from] | SquareMask[to];
+    position.colorBB[colour] ^= both;
+    position.occupied ^= both;
+    position.occupiedR90 ^= SquareMaskR90[from] | SquareMaskR90[to];
+    position.occupiedR45 ^= SquareMaskR45[from] | SquareMaskR45[to];
+    position.occupiedR315 ^= SquareMaskR315[from] | SquareMaskR315[to];
+    if (IsKing(code))
+        position.kingSquare[colour] = to;
+    else
+        position.pieceBB[code] ^= both;
+    if (updateKeys) {
+        position.hashKey ^= Keys.pieceSquareKeys[code][from] ^ Keys.pieceSquareKeys[code][to];
+        if (IsPawn(code))
+            position.pawnKey ^= Keys.pawnKeys[colour][from] ^ Keys.pawnKeys[colour][to];
+    }
+}
+
+// Making and unmaking moves.
+
+void SaveState(const Position& position, UndoRecord& undo) {
+    undo.savedHashKey = position.hashKey;
+    undo.savedPawnKey = position.pawnKey;
+    undo.savedMaterialKey = position.materialKey;
+    undo.savedHalfmoveClock = position.halfmoveClock;
+    undo.savedCastleRights = position.castleRights;
+    undo.savedInCheck = position.inCheck ? 1 : 0;
+    undo.savedEpSquare = position.epSquare;
+}
+
+void MakeMove(Colour side, Move move, Position& position, UndoRecord& undo) {
+    const Colour other = side ^ 1;
+    const int sign = SignOf(side), step = 8 * sign;
+    const Square from = MoveFrom(move), to = MoveTo(move);
+    undo.from = from;
+    undo.to = to;
+    undo.piece = position.board[from];
+    undo.promotion = MovePromotion(move);
+    undo.captured = position.board[to];
+    undo.castled = 0;
+    assert(undo.piece != 0 && ColourOf(undo.piece) == side);
+
+    ++position.halfmoveClock;
+    position.sideToMove ^= 1;
+    position.hashKey ^= SideKey;
+
+    // Castling rights
+    const int oldRights = position.castleRights;
+    const int newRights = oldRights & castleMask[from] & castleMask[to];
+    if (newRights != oldRights) {
+        position.hashKey ^= Keys.castleKeys[oldRights] ^ Keys.castleKeys[newRights];
+        position.castleRights = newRights;
+    }
+
+    // En-passant square of the previous move
+    if (position.epSquare >= 0) {
+        position.hashKey ^= EpKey(position.epSquare);
+        position.epSquare = NoSquare;
+    }
+
+    // Pawn move: clock, and a new en-passant square only when an enemy pawn could use it
+    if (IsPawn(undo.piece)) {
+        position.halfmoveClock = 0;
+        if (to - from == 2 * step &&
+            (PawnAttacks[side][from + step] & position.pieceBB[-sign]) != 0) {
+            position.epSquare = from + step;
+            position.hashKey ^= EpKey(position.epSquare);
+        }
+    }
+
+    // Capture
+    if (IsCapture(move)) {
+        position.halfmoveClock = 0;
+        undo.captureSquare = to;
+        if (undo.captured == 0) {  // en passant
+            undo.captureSquare = to - step;
+            undo.captured = -sign;
+        }
+        if (!IsPawn(undo.captured)) --position.pieceCount[other];
+        RemovePiece(other, undo.captureSquare, undo.captured, true, position);
+    }
+
+    // The piece itself
+    if (undo.promotion != 0) {
+        ++position.pieceCount[side];
+        RemovePiece(side, from, undo.piece, true, position);
+        AddPiece(side, to, undo.promotion * sign, true, position);
+    } else {
+        MovePiece(side, from, to, undo.piece, true, position);
+    }
+
+    // The rook of a castling, recognised by the king's two-file step
+    if (IsKing(undo.piece) && (from - to == 2 || from - to == -2)) {
+        undo.castled = 1;
+        if (to == G1)
+            MovePiece(side, H1, F1, Rook, true, position);
+        else if (to == C1)
+            MovePiece(side, A1, D1, Rook, true, position);
+        else if (to == G8)
+            MovePiece(side, H8, F8, -Rook, true, position);
+        else
+            MovePiece(side, A8, D8, -Rook, true, position);
+    }
+
+    ++position.gamePly;
+    assert(position.gamePly < KeyHistorySize);
+    position.keyHistory[position.gamePly] = position.hashKey;
+}
+
+void UnmakeMove(Colour side, Position& position, const UndoRecord& undo) {
+    const Colour other = side ^ 1;
+    --position.gamePly;
+    if (undo.castled) {
+        if (undo.to == G1)
+            MovePiece(side, F1, H1, Rook, false, position);
+        else if (undo.to == C1)
+            MovePiece(side, D1, A1, Rook, false, position);
+        else if (undo.to == G8)
+            MovePiece(side, F8, H8, -Rook, false, position);
+        else
+            MovePiece(side, D8, A8, -Rook, false, position);
+    }
+    if (undo.promotion != 0) {
+        --position.pieceCount[side];
+        RemovePiece(side, undo.to, undo.promotion * SignOf(side), false, position);
+        AddPiece(side, undo.from, undo.piece, false, position);
+    } else {
+        MovePiece(side, undo.to, undo.from, undo.piece, false, position);
+    }
+    if (undo.captured != 0) {
+        if (!IsPawn(undo.captured)) ++position.pieceCount[other];
+        AddPiece(other, undo.captureSquare, undo.captured, false, position);
+    }
+    position.sideToMove = side;
+    position.halfmoveClock = undo.savedHalfmoveClock;
+    position.castleRights = undo.savedCastleRights;
+    position.epSquare = undo.savedEpSquare;
+    position.inCheck = undo.savedInCheck != 0;
+    position.hashKey = undo.savedHashKey;
+    position.pawnKey = undo.savedPawnKey;
+    position.materialKey = undo.savedMaterialKey;
+}
+
+void TrimKeyHistory(Position& position) {
+    // Repetitions reach back at most halfmoveClock plies, and a clock of 100 or more is a
+    // fifty-move draw whatever the history holds, so the last 100 plies are all that a search
+    // can ever need. Trimming only past KeyHistoryTrimPly keeps the history whole (and gamePly
+    // equal to the plies since set-up) in every ordinary game.
+    if (position.gamePly < KeyHistoryTrimPly) return;
+    const int clock = position.halfmoveClock < 100 ? position.halfmoveClock : 100;
+    const int first = position.gamePly - clock;
+    std::memmove(position.keyHistory, position.keyHistory + first,
+                 sizeof(position.keyHistory[0]) * (clock + 1));
+    position.gamePly = clock;
+    assert(position.keyHistory[position.gamePly] == position.hashKey);
+}
+
+// FEN input and output.
+
+namespace {
+
+constexpr Square RankStartSquare[9] = {-1, 0, 8, 16, 24, 32, 40, 48, 56};
+
+PieceCode CodeOfLetter(char letter) {
+    switch (letter) {
+        case 'P':
+            return Pawn;
+        case 'N':
+            return Knight;
+        case 'B':
+            return Bishop;
+        case 'R':
+            return Rook;
+        case 'Q':
+            return Queen;
+        case 'K':
+            return King;
+        case 'p':
+            return -Pawn;
+        case 'n':
+            return -Knight;
+        case 'b':
+            return -Bishop;
+        case 'r':
+            return -Rook;
+        case 'q':
+            return -Queen;
+        case 'k':
+            return -King;
+        default:
+            return 0;
+    }
+}
+
+char LetterOfCode(PieceCode code) {
+    constexpr const char* letters = "kqrbnp.PNBRQK";
+    return letters[code + 6];
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool Reject(std::string* why, const char* reason) {
+    if (why != nullptr) *why = reason;
+    return false;
+}
+
+// The men of one side that a legal game can produce: at most 16, at most 8 pawns, and no more
+// promoted pieces beyond the initial set than pawns missing. This also keeps every piece count
+// within the material-key tables (0..10).
+bool MaterialIsReachable(const Position& position, Colour colour) {
+    const int sign = SignOf(colour);
+    const int pawns = PopCount(position.pieceBB[Pawn * sign]);
+    const int knights = PopCount(position.pieceBB[Knight * sign]);
+    const int bishops = PopCount(position.pieceBB[Bishop * sign]);
+    const int rooks = PopCount(position.pieceBB[Rook * sign]);
+    const int queens = PopCount(position.pieceBB[Queen * sign]);
+    const int men = pawns + knights + bishops + rooks + queens + 1;
+    const auto extra = [](int count, int initial) { return count > initial ? count - initial : 0; };
+    const int promoted = extra(knights, 2) + extra(bishops, 2) + extra(rooks, 2) + extra(queens, 1);
+    return men <= 16 && pawns <= 8 && promoted <= 8 - pawns;
+}
+
+// Rights whose king and rook have left their home squares cannot be used; they are dropped.
+int PlausibleCastleRights(const Position& position, int rights) {
+    const PieceCode* board = position.board;
+    if (board[E1] != King || board[H1] != Rook) rights &= ~1;
+    if (board[E1] != King || board[A1] != Rook) rights &= ~2;
+    if (board[E8] != -King || board[H8] != -Rook) rights &= ~4;
+    if (board[E8] != -King || board[A8] != -Rook) rights &= ~8;
+    return rights;
+}
+
+// An en-passant square is possible only right after the enemy's double step: the pawn stands
+// just beyond it and the square and the pawn's start square are empty. Whether a pawn can
+// capture there is not asked.
+Square PlausibleEpSquare(const Position& position, Square square) {
+    if (square < 0) return NoSquare;
+    const bool whiteToMove = position.sideToMove == White;
+    const int rank = whiteToMove ? 5 : 2, step = whiteToMove ? -8 : 8;
+    if (RankOf(square) != rank) return NoSquare;
+    if (position.board[square + step] != (whiteToMove ? -Pawn : Pawn)) return NoSquare;
+    if (position.board[square] != 0 || position.board[square - step] != 0) return NoSquare;
+    return square;
+}
+
+}  // namespace
+
+bool SetFromFen(std::string_view text, Position& position, std::string* why, int* fullmoveNumber) {
+    // The record is about 33 KB: it is built off the stack and copied only when it is sound.
+    static Position scratch;
+    if (text.size() < 10) text = StartFen;
+    const std::size_t length = text.size();
+    ClearPosition(scratch);
+    scratch.sideToMove = White;
+    int kings[2] = {0, 0};
+    int fullmove = 1;
+
+    // Placement: rank by rank from a8; the field ends once rank 1 is full. Nothing lands beyond
+    // the board: a rank that runs past h and a rank after rank 1 end the text as malformed.
+    int rank = 8;
+    Square square = RankStartSquare[8];
+    std::size_t i = 0, last = 0;
+    bool ended = false;
+    for (; i < length && !ended; ++i) {
+        const char c = text[i];
+        if (c == ' ') continue;
+        last = i;
+        const int file = square - RankStartSquare[rank];
+        if (c >= '1' && c <= '8') {
+            if (file + (c - '0') > 8)
+                return Reject(why, "malformed FEN: a rank with more than eight squares");
+            square += c - '0';
+        } else if (c == '/') {
+            if (rank == 1) return Reject(why, "malformed FEN: more than eight ranks");
+            --rank;
+            square = RankStartSquare[rank];
+        } else if (const PieceCode code = CodeOfLetter(c); code != 0) {
+            if (file >= 8) return Reject(why, "malformed FEN: a rank with more than eight squares");
+            const Colour colour = ColourOf(code);
+            if (IsKing(code)) ++kings[colour];
+            PutPiece(colour, code, square, scratch);
+            ++square;
+        }
+        if (square >= 8 && rank == 1) ended = true;
+    }
+    if (ended && i < length) {
+        const char next = text[i];
+        if (next == '/') return Reject(why, "malformed FEN: more than eight ranks");
+        if (CodeOfLetter(next) != 0 || (next >= '1' && next <= '8'))
+            return Reject(why, "malformed FEN: a rank with more than eight squares");
+    }
+
+    // Side to move: the letter one space after the placement.
+    const std::size_t sidePosition = last + 2;
+    bool sideRead = false;
+    if (sidePosition < length && (text[sidePosition] == 'w' || text[sidePosition] == 'b')) {
+        scratch.sideToMove = text[sidePosition] == 'w' ? White : Black;
+        sideRead = true;
+    }
+
+    // Castling, en passant, halfmove clock and move number, scanned character by character.
+    if (sideRead) {
+        for (std::size_t j = sidePosition + 1; j < length; ++j) {
+            const char c = text[j];
+            if (c == 'K') {
+                scratch.castleRights |= 1;
+            } else if (c == 'Q') {
+                scratch.castleRights |= 2;
+            } else if (c == 'k') {
+                scratch.castleRights |= 4;
+            } else if (c == 'q') {
+                scratch.castleRights |= 8;
+            } else if (c >= 'a' && c <= 'h' && j + 1 < length) {
+                const Square ep = SquareFromName(text.substr(j, 2));
+                if (ep >= 0) {
+                    scratch.epSquare = ep;
+                    ++j;
+                }
+            } else if (IsDigit(c)) {
+                int clock = 0;
+                std::size_t k = j;
+                for (; k < length && k < j + 3 && IsDigit(text[k]); ++k)
+                    clock = 10 * clock + (text[k] - '0');
+                scratch.halfmoveClock = clock;
+                // The move number is the next field, when it is a number.
+                while (k < length && text[k] != ' ') ++k;
+                while (k < length && text[k] == ' ') ++k;
+                std::size_t end = k;
+                while (end < length && IsDigit(text[end])) ++end;
+                int number = 0;
+                const auto result = std::from_chars(text.data() + k, text.data() + end, number);
+                if (result.ec == std::errc() && end > k && number >= 1) fullmove = number;
+                break;
+            }
+        }
+    }
+
+    // What the record cannot represent, and what no game can reach
+    if (kings[White] != 1 || kings[Black] != 1)
+        return Reject(why, "illegal FEN: each side needs exactly one king");
+    if ((scratch.pieceBB[Pawn] | scratch.pieceBB[-Pawn]) & (RankMask[0] | RankMask[7]))
+        return Reject(why, "illegal FEN: a pawn on the first or last rank");
+    if (!MaterialIsReachable(scratch, White) || !MaterialIsReachable(scratch, Black))
+        return Reject(why, "illegal FEN: more men than a game can produce");
+    scratch.castleRights = PlausibleCastleRights(scratch, scratch.castleRights);
+    scratch.epSquare = PlausibleEpSquare(scratch, scratch.epSquare);
+    const Colour side = scratch.sideToMove, other = side ^ 1;
+    if (IsSquareAttacked(scratch, side, scratch.kingSquare[other]))
+        return Reject(why, "illegal FEN: the side not to move is in check");
+
+    // Derived fields
+    scratch.inCheck = IsSquareAttacked(scratch, other, scratch.kingSquare[side]);
+    scratch.hashKey = ComputeHashKey(scratch);
+    scratch.gamePly = 0;
+    scratch.keyHistory[0] = scratch.hashKey;
+    scratch.pawnKey = ComputePawnKey(scratch);
+    scratch.materialKey = ComputeMaterialKey(scratch);
+    for (Colour colour = White; colour <= Black; ++colour) {
+        const int sign = SignOf(colour);
+        scratch.pieceCount[colour] =
+            PopCount(scratch.pieceBB[Knight * sign] | scratch.pieceBB[Bishop * sign] |
+                     scratch.pieceBB[Rook * sign] | scratch.pieceBB[Queen * sign]);
+    }
+
+    position = scratch;
+    if (fullmoveNumber != nullptr) *fullmoveNumber = fullmove;
+    return true;
+}
+
+std::string PositionToFen(const Position& position, int fullmoveNumber) {
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const PieceCode code = position.board[8 * rank + file];
+            if (code == 0) {
+                ++empty;
+                continue;
+            }
+            if (empty > 0) fen += static_cast<char>('0' + empty);
+            empty = 0;
+            fen += LetterOfCode(code);
+        }
+        if (empty > 0) fen += static_cast<char>('0' + empty);
+        if (rank > 0) fen += '/';
+    }
+    fen += position.sideToMove == Black ? " b " : " w ";
+    if (position.castleRights == 0) fen += '-';
+    if (position.castleRights & 1) fen += 'K';
+    if (position.castleRights & 2) fen += 'Q';
+    if (position.castleRights & 4) fen += 'k';
+    if (position.castleRights & 8) fen += 'q';
+    fen += ' ';
+    fen += position.epSquare >= 0 ? SquareNames[position.epSquare] : "-";
+    fen += ' ';
+    fen += std::to_string(position.halfmoveClock);
+    fen += ' ';
+    fen += std::to_string(fullmoveNumber);
+    return fen;
+}
+
+}  // namespace kelvara

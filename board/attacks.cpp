@@ -1,0 +1,115 @@
+// board/attacks.cpp: the [64][64] tables (rotated slider attacks, between and direction), built
+// once by the compiler from their rules.
+#include "board/attacks.h"
+
+namespace kelvara {
+
+namespace {
+
+// The squares of the line through a square in one family (0 rank, 1 file, 2 diagonal of constant
+// f + r, 3 diagonal of constant f - r), in the order of their bits in that family's occupancy:
+// increasing file, or increasing rank for a file.
+struct Line {
+    Square squares[8];
+    int length;
+    int position;  // where the square itself sits on the line
+};
+
+constexpr Line LineThrough(int family, Square square) {
+    Line line{};
+    const int file = FileOf(square), rank = RankOf(square);
+    for (int k = 0; k < 8; ++k) {
+        int f = 0, r = 0;
+        switch (family) {
+            case 0:
+                f = k, r = rank;
+                break;
+            case 1:
+                f = file, r = k;
+                break;
+            case 2:
+                f = k, r = file + rank - k;
+                break;
+            default:
+                f = k, r = k - (file - rank);
+                break;
+        }
+        if (f < 0 || f > 7 || r < 0 || r > 7) continue;
+        if (f == file && r == rank) line.position = line.length;
+        line.squares[line.length++] = 8 * r + f;
+    }
+    return line;
+}
+
+// Bit k of the index stands for the line's square at position k + 1; squares beyond the mask
+// count as empty, so entries with stray index bits repeat the masked entry.
+constexpr SliderTable SliderAttackTable(int family, const SquareIntTable& indexMask) {
+    SliderTable table{};
+    for (int square = 0; square < 64; ++square) {
+        const Line line = LineThrough(family, square);
+        for (int index = 0; index < 64; ++index) {
+            const int occupancy = (index & indexMask[square]) << 1;
+            Bitboard attacks = 0;
+            for (int step = -1; step <= 1; step += 2)
+                for (int p = line.position + step; p >= 0 && p < line.length; p += step) {
+                    attacks |= Bitboard{1} << line.squares[p];
+                    if (occupancy & (1 << p)) break;
+                }
+            table[square][index] = attacks;
+        }
+    }
+    return table;
+}
+
+constexpr SliderTable BetweenTable() {
+    SliderTable table{};
+    for (int from = 0; from < 64; ++from)
+        for (int to = 0; to < 64; ++to) {
+            const int df = FileOf(to) - FileOf(from), dr = RankOf(to) - RankOf(from);
+            if (from == to || (df != 0 && dr != 0 && df != dr && df != -dr)) continue;
+            const int stepFile = detail::Sign(df), stepRank = detail::Sign(dr);
+            for (int f = FileOf(from) + stepFile, r = RankOf(from) + stepRank; 8 * r + f != to;
+                 f += stepFile, r += stepRank)
+                table[from][to] |= Bitboard{1} << (8 * r + f);
+        }
+    return table;
+}
+
+constexpr std::array<SquareIntTable, 64> DirectionTable() {
+    std::array<SquareIntTable, 64> table{};
+    for (int from = 0; from < 64; ++from)
+        for (int to = 0; to < 64; ++to) {
+            const int df = FileOf(to) - FileOf(from), dr = RankOf(to) - RankOf(from);
+            if (from == to || (df != 0 && dr != 0 && df != dr && df != -dr)) continue;
+            table[from][to] = 10 * detail::Sign(df) + detail::Sign(dr);
+        }
+    return table;
+}
+
+}  // namespace
+
+constexpr SliderTable RankAttacks = SliderAttackTable(0, RankIndexMask);
+constexpr SliderTable FileAttacks = SliderAttackTable(1, FileIndexMask);
+constexpr SliderTable Diag45Attacks = SliderAttackTable(2, Diag45IndexMask);
+constexpr SliderTable Diag315Attacks = SliderAttackTable(3, Diag315IndexMask);
+constexpr SliderTable Between = BetweenTable();
+constexpr std::array<SquareIntTable, 64> Direction = DirectionTable();
+
+static_assert(RankAttacks[A1][0] == 0xFEULL);
+// d1 with c1 (index bit 1) and f1 (index bit 4) occupied.
+static_assert(RankAttacks[D1][0x12] == (SquareMask[C1] | SquareMask[E1] | SquareMask[F1]));
+// e4 with e2 (index bit 0) and e6 (index bit 4) occupied.
+static_assert(FileAttacks[E4][0x11] ==
+              (SquareMask[E2] | SquareMask[E3] | SquareMask[E5] | SquareMask[E6]));
+static_assert(Diag45Attacks[A1][0] == 0 && Diag315Attacks[A1][0] == 0x8040201008040200ULL);
+static_assert(Diag45Attacks[H1][0] ==
+              (SquareMask[G2] | SquareMask[F3] | SquareMask[E4] | SquareMask[D5] | SquareMask[C6] |
+               SquareMask[B7] | SquareMask[A8]));
+static_assert(Diag45Attacks[B1][0] == SquareMask[A2] && Diag45Attacks[B1][1] == SquareMask[A2]);
+static_assert(Diag315Attacks[H1][0] == 0 && Diag315Attacks[A8][0] == 0);
+static_assert(Between[A1][H8] == 0x0040201008040200ULL && Between[D4][D4] == 0);
+static_assert(Between[E1][E8] == 0x0010101010101000ULL && Between[A1][B3] == 0);
+static_assert(Direction[E4][E8] == 1 && Direction[E4][A8] == -9 && Direction[E4][H1] == 9);
+static_assert(Direction[E4][F6] == 0 && Direction[E4][D3] == -11 && Direction[E4][A4] == -10);
+
+}  // namespace kelvara

@@ -1,0 +1,35 @@
+// tests/support/Epd.cpp: a plain reader for the position files of the shared data folder.
+#include "support/Epd.h"
+
+#include <fstream>
+
+namespace kelvara {
+
+namespace {
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::vector<EpdLine> ReadEpd(const std::string& name) {
+    std::vector<EpdLine> lines;
+    std::ifstream file(std::string(KELVARA_DATA_DIR) + "/" + name);
+    for (std::string line; std::getline(file, line);) {
+        const std::string text = Trim(line);
+        if (text.empty() || text[0] == '#') continue;
+        const auto semicolon = text.find(';');
+        if (semicolon == std::string::npos) {
+            lines.push_back({text, ""});
+        } else {
+            lines.push_back({Trim(text.substr(0, semicolon)), Trim(text.substr(semicolon + 1))});
+        }
+    }
+    return lines;
+}
+
+}  // namespace kelvara

@@ -1,0 +1,17 @@
+// tests/support/Epd.h: reads the position files of the shared data folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvara {
+
+struct EpdLine {
+    std::string fen;         // the FEN fields, without the operations after the first ';'
+    std::string operations;  // the rest of the line after the first ';', or empty
+};
+
+// The lines of KELVARA_DATA_DIR/name that hold a position; blank lines and '#' lines skipped.
+std::vector<EpdLine> ReadEpd(const std::string& name);
+
+}  // namespace kelvara
