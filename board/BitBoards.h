@@ -10,12 +10,12 @@
 namespace kelvara {
 
 using Bitboard = std::uint64_t;
-using Move = int;        // 16 bits used: from 0-5, to 6-11, promotion 12-14, capture 15
-using Score = int;       // hundredths of a pawn, side to move's view
-using Square = int;      // 0..63, a1 = 0, h8 = 63; NoSquare = -1
-using PieceCode = int;   // 1 pawn .. 6 king, positive white, negative black, 0 empty
-using Colour = int;      // 0 white, 1 black
-using Depth = int;       // half plies
+using Move = int;       // 16 bits used: from 0-5, to 6-11, promotion 12-14, capture 15
+using Score = int;      // hundredths of a pawn, side to move's view
+using Square = int;     // 0..63, a1 = 0, h8 = 63; NoSquare = -1
+using PieceCode = int;  // 1 pawn .. 6 king, positive white, negative black, 0 empty
+using Colour = int;     // 0 white, 1 black
+using Depth = int;      // half plies
 static_assert(sizeof(int) == 4, "the engine's scalar fields are 32-bit");
 
 inline constexpr Colour White = 0, Black = 1;
@@ -35,9 +35,15 @@ enum : Square {
 };
 // clang-format on
 
-constexpr int FileOf(Square square) { return square & 7; }
-constexpr int RankOf(Square square) { return square >> 3; }
-constexpr int SignOf(Colour colour) { return colour == White ? 1 : -1; }
+constexpr int FileOf(Square square) {
+    return square & 7;
+}
+constexpr int RankOf(Square square) {
+    return square >> 3;
+}
+constexpr int SignOf(Colour colour) {
+    return colour == White ? 1 : -1;
+}
 
 // An array indexed by PieceCode -6..6. Tables that only need -5..5 use it too and leave the
 // king slots unused.
@@ -61,12 +67,24 @@ inline constexpr Move MOVE_TACTICAL = MOVE_CAPTURE | MOVE_PROMOTION;  // capture
 inline constexpr Move MOVE_FROM_TO = 0xFFF;
 inline constexpr Move NoMove = 0;
 
-constexpr Square MoveFrom(Move move) { return move & 63; }
-constexpr Square MoveTo(Move move) { return (move >> 6) & 63; }
-constexpr int MovePromotion(Move move) { return (move >> 12) & 7; }
-constexpr bool IsCapture(Move move) { return (move & MOVE_CAPTURE) != 0; }
-constexpr bool IsTactical(Move move) { return (move & MOVE_TACTICAL) != 0; }
-constexpr Move MakeMoveWord(Square from, Square to) { return from + 64 * to; }
+constexpr Square MoveFrom(Move move) {
+    return move & 63;
+}
+constexpr Square MoveTo(Move move) {
+    return (move >> 6) & 63;
+}
+constexpr int MovePromotion(Move move) {
+    return (move >> 12) & 7;
+}
+constexpr bool IsCapture(Move move) {
+    return (move & MOVE_CAPTURE) != 0;
+}
+constexpr bool IsTactical(Move move) {
+    return (move & MOVE_TACTICAL) != 0;
+}
+constexpr Move MakeMoveWord(Square from, Square to) {
+    return from + 64 * to;
+}
 static_assert(MakeMoveWord(E7, D8) + 0x5000 + MOVE_CAPTURE == 57076);
 
 // Coarse piece values for capture ordering and the exchange evaluation.
@@ -93,10 +111,16 @@ inline Square HighestBit(const Bitboard& bits) {
     assert(bits != 0);
     return 63 - std::countl_zero(bits);
 }
-inline Square LowestBitOf(Bitboard bits) { return LowestBit(bits); }
+inline Square LowestBitOf(Bitboard bits) {
+    return LowestBit(bits);
+}
 
 // Shifts by 64 or more are undefined in C++; the engine's shifts yield 0 there.
-constexpr Bitboard ShiftRight(Bitboard bits, int count) { return count >= 64 ? 0 : bits >> count; }
-constexpr Bitboard ShiftLeft(Bitboard bits, int count) { return count >= 64 ? 0 : bits << count; }
+constexpr Bitboard ShiftRight(Bitboard bits, int count) {
+    return count >= 64 ? 0 : bits >> count;
+}
+constexpr Bitboard ShiftLeft(Bitboard bits, int count) {
+    return count >= 64 ? 0 : bits << count;
+}
 
 }  // namespace kelvara
