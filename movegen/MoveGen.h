@@ -2,6 +2,8 @@
 // move generators.
 #pragma once
 
+#include <cstdint>
+
 #include "board/BitBoards.h"
 #include "board/Board.h"
 #include "board/attacks.h"
@@ -49,5 +51,32 @@ Bitboard Checkers(const Position& position, Colour colour);
 Bitboard AttackersOf(const Position& position, Square square);
 bool MoveAttacksSquare(const Position& position, Move move, Square square);
 void ComputeCheckInfo(const Position& position, CheckInfo& checkInfo);
+
+// Move generators. Each sets the list's count to 0 and appends in a fixed order, which the move
+// ordering relies on for its tie-breaks. All but the evasions expect the side to move not to be
+// in check; the moves are pseudo-legal until classified by LegalityStatus.
+void GenerateAllMoves(const Position& position, MoveList& list);
+// Captures, en-passant captures and every promotion.
+void GenerateCaptures(const Position& position, MoveList& list);
+// The captures and promotions plus the quiet moves that give check, directly or by uncovering a
+// line. Makes and unmakes castling moves to test them; the position is restored on return.
+void GenerateCapturesAndChecks(Position& position, MoveList& list, const CheckInfo& checkInfo);
+// For a side in check: king steps to safe squares and, against a single checker, the captures
+// and interpositions of unpinned pieces. Lifts the king off the occupancies meanwhile.
+void GenerateEvasions(Position& position, MoveList& list, const CheckInfo& checkInfo);
+
+// Legality of a generated move, judged before making it.
+inline constexpr int Legal = 0;
+inline constexpr int Illegal = 1;
+inline constexpr int LegalIfKingSafe = 2;  // make it, then test the own king
+int LegalityStatus(const Position& position, const CheckInfo& checkInfo, Move move);
+// Whether the move checks the enemy king. Castling, en passant and promotions that the check
+// information cannot decide are made and unmade to find out.
+bool GivesCheck(Position& position, const CheckInfo& checkInfo, Move move);
+
+// The legal moves of the position, in generation order.
+void GenerateLegalMoves(Position& position, MoveList& list);
+// The number of legal move sequences of the given length (1 for depth 0).
+std::uint64_t Perft(Position& position, int depth);
 
 }  // namespace kelvara

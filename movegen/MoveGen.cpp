@@ -1,0 +1,494 @@
+// movegen/MoveGen.cpp: the move generators (all moves, captures, captures and checks, check
+// evasions), the legality and gives-check classification of a move, and the legal move list.
+// The generation orders fix the tie-breaks of the move ordering, so they must not change.
+#include "movegen/MoveGen.h"
+
+#include "board/attacks.h"
+
+namespace kelvara {
+
+namespace {
+
+constexpr Bitboard PromotionRanks = RankMask[0] | RankMask[7];
+
+// Takes the lowest square out of the set; every walk of the generators goes lowest first.
+inline Square PopLowest(Bitboard& bits) {
+    const Square square = LowestBit(bits);
+    bits &= bits - 1;
+    return square;
+}
+
+inline void Append(MoveList& list, Move move) {
+    assert(list.count < MaxMoves);
+    list.moves[++list.count] = move;
+}
+
+inline Move CaptureFlag(const Position& position, Square to) {
+    return position.board[to] != 0 ? MOVE_CAPTURE : 0;
+}
+
+// The promotion order of every generator but the evasion pushes.
+inline void AppendPromotions(MoveList& list, Move base) {
+    Append(list, base | 0x5000);
+    Append(list, base | 0x2000);
+    Append(list, base | 0x4000);
+    Append(list, base | 0x3000);
+}
+
+inline void AppendPawnMove(MoveList& list, Square from, Square to, Move flags) {
+    const Move base = MakeMoveWord(from, to) | flags;
+    if (SquareMask[to] & PromotionRanks)
+        AppendPromotions(list, base);
+    else
+        Append(list, base);
+}
+
+// One pawn set at a time: every target of the set, the pawn sitting `back` squares behind it.
+inline void AppendPawnSet(MoveList& list, Bitboard targets, int back, Move flags) {
+    while (targets) {
+        const Square to = PopLowest(targets);
+        AppendPawnMove(list, to - back, to, flags);
+    }
+}
+
+inline void AppendPieceMoves(const Position& position, MoveList& list, Square from,
+                             Bitboard targets) {
+    while (targets) {
+        const Square to = PopLowest(targets);
+        Append(list, MakeMoveWord(from, to) | CaptureFlag(position, to));
+    }
+}
+
+inline Bitboard PushForward(Colour side, Bitboard pawns) {
+    return side == White ? pawns << 8 : pawns >> 8;
+}
+inline Bitboard PushBack(Colour side, Bitboard squares) {
+    return side == White ? squares >> 8 : squares << 8;
+}
+// Pawn captures towards file a and towards file h, by the capturing side.
+inline Bitboard CapturesTowardsA(Colour side, Bitboard pawns) {
+    pawns &= ~FileMask[0];
+    return side == White ? pawns << 7 : pawns >> 9;
+}
+inline Bitboard CapturesTowardsH(Colour side, Bitboard pawns) {
+    pawns &= ~FileMask[7];
+    return side == White ? pawns << 9 : pawns >> 7;
+}
+constexpr int TowardsABack(Colour side) { return side == White ? 7 : -9; }
+constexpr int TowardsHBack(Colour side) { return side == White ? 9 : -7; }
+constexpr int PushBackDistance(Colour side) { return side == White ? 8 : -8; }
+
+// A move stays on the line through its from-square and the square e when it moves toward e
+// or away from it along that line.
+inline bool LeavesLine(Square from, Square to, Square e) {
+    return !(Between[from][e] & SquareMask[to]) && !(Between[to][e] & SquareMask[from]);
+}
+
+inline void AppendEnPassant(const Position& position, MoveList& list, Colour side) {
+    if (position.epSquare < 0) return;
+    const Square ep = position.epSquare;
+    Bitboard pawns = PawnAttacks[side ^ 1][ep] & position.pieceBB[SignOf(side)];
+    while (pawns) Append(list, MakeMoveWord(PopLowest(pawns), ep) | MOVE_CAPTURE);
+}
+
+// Pawn captures and en passant, the last steps shared by both quiescence generators.
+void AppendPawnCaptures(const Position& position, MoveList& list, Colour side) {
+    const Bitboard pawns = position.pieceBB[SignOf(side)];
+    const Bitboard enemy = position.colorBB[side ^ 1];
+    AppendPawnSet(list, CapturesTowardsA(side, pawns) & enemy, TowardsABack(side), MOVE_CAPTURE);
+    AppendPawnSet(list, CapturesTowardsH(side, pawns) & enemy, TowardsHBack(side), MOVE_CAPTURE);
+    AppendEnPassant(position, list, side);
+}
+
+// Makes the move to see whether it checks: for castling, en passant and promotions the check
+// squares cannot show it (the rook, the removed pawn, the new piece).
+bool MoveChecks(Position& position, Colour side, Move move) {
+    UndoRecord undo;
+    SaveState(position, undo);
+    MakeMove(side, move, position, undo);
+    const bool checks = IsSquareAttacked(position, side, position.kingSquare[side ^ 1]);
+    UnmakeMove(side, position, undo);
+    return checks;
+}
+
+}  // namespace
+
+void GenerateAllMoves(const Position& position, MoveList& list) {
+    list.count = 0;
+    const Colour side = position.sideToMove;
+    const int sign = SignOf(side);
+    const Bitboard own = position.colorBB[side];
+    const Bitboard notOwn = ~own;
+    const Bitboard empty = ~position.occupied;
+
+    // Knights, bishops, rooks, queens, king
+    for (Bitboard pieces = position.pieceBB[Knight * sign]; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from, KnightAttacks[from] & notOwn);
+    }
+    for (Bitboard pieces = position.pieceBB[Bishop * sign]; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from, BishopAttacks(position, from) & notOwn);
+    }
+    for (Bitboard pieces = position.pieceBB[Rook * sign]; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from, RookAttacks(position, from) & notOwn);
+    }
+    for (Bitboard pieces = position.pieceBB[Queen * sign]; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from,
+                         (RookAttacks(position, from) | BishopAttacks(position, from)) & notOwn);
+    }
+    const Square king = position.kingSquare[side];
+    AppendPieceMoves(position, list, king, KingAttacks[king] & notOwn);
+
+    // Single pushes, double pushes, captures towards file a, towards file h, en passant
+    const Bitboard pawns = position.pieceBB[Pawn * sign];
+    const int back = PushBackDistance(side);
+    const Bitboard singles = PushForward(side, pawns) & empty;
+    AppendPawnSet(list, singles, back, 0);
+    const Bitboard doubles =
+        PushForward(side, singles & RankMask[side == White ? 2 : 5]) & empty;
+    AppendPawnSet(list, doubles, 2 * back, 0);
+    AppendPawnCaptures(position, list, side);
+
+    // Castling: only the crossed square is tested here; the king's own destination is left to
+    // the after-make test that every king move gets.
+    if ((position.castleRights & CastleRightsOf[side]) == 0 || position.inCheck) return;
+    if ((position.castleRights & CastleKingsideRight[side]) &&
+        (position.occupied & CastleKingsideEmpty[side]) == 0 &&
+        !IsSquareAttacked(position, side ^ 1, CastleKingsidePass[side]))
+        Append(list, CastleKingsideMove[side]);
+    if ((position.castleRights & CastleQueensideRight[side]) &&
+        (position.occupied & CastleQueensideEmpty[side]) == 0 &&
+        !IsSquareAttacked(position, side ^ 1, CastleQueensidePass[side]))
+        Append(list, CastleQueensideMove[side]);
+}
+
+void GenerateCaptures(const Position& position, MoveList& list) {
+    list.count = 0;
+    const Colour side = position.sideToMove;
+    const int sign = SignOf(side);
+    const Bitboard enemy = position.colorBB[side ^ 1];
+
+    // Knights, bishops, rooks, queens, king: captures only
+    for (Bitboard pieces = position.pieceBB[Knight * sign]; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from, KnightAttacks[from] & enemy);
+    }
+    for (Bitboard pieces = position.pieceBB[Bishop * sign]; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from, BishopAttacks(position, from) & enemy);
+    }
+    for (Bitboard pieces = position.pieceBB[Rook * sign]; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from, RookAttacks(position, from) & enemy);
+    }
+    for (Bitboard pieces = position.pieceBB[Queen * sign]; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from,
+                         (RookAttacks(position, from) | BishopAttacks(position, from)) & enemy);
+    }
+    const Square king = position.kingSquare[side];
+    AppendPieceMoves(position, list, king, KingAttacks[king] & enemy);
+
+    // Promotions by push, then pawn captures and en passant
+    const Bitboard pawns = position.pieceBB[Pawn * sign];
+    const Bitboard seventh = RankMask[side == White ? 6 : 1];
+    AppendPawnSet(list, PushForward(side, pawns & seventh) & ~position.occupied,
+                  PushBackDistance(side), 0);
+    AppendPawnCaptures(position, list, side);
+}
+
+void GenerateCapturesAndChecks(Position& position, MoveList& list, const CheckInfo& checkInfo) {
+    list.count = 0;
+    const Colour side = position.sideToMove;
+    const int sign = SignOf(side);
+    const Bitboard own = position.colorBB[side];
+    const Bitboard enemy = position.colorBB[side ^ 1];
+    const Bitboard notOwn = ~own;
+    const Bitboard empty = ~position.occupied;
+    const Square enemyKing = position.kingSquare[side ^ 1];
+    const Bitboard discoverers = checkInfo.blockers[side ^ 1];
+
+    // Knights, bishops, rooks: a piece that can uncover a check keeps all its moves
+    for (Bitboard pieces = position.pieceBB[Knight * sign]; pieces;) {
+        const Square from = PopLowest(pieces);
+        Bitboard targets = KnightAttacks[from] & notOwn;
+        if (!(discoverers & SquareMask[from]))
+            targets &= checkInfo.checkSquares[Knight * sign] | enemy;
+        AppendPieceMoves(position, list, from, targets);
+    }
+    for (Bitboard pieces = position.pieceBB[Bishop * sign]; pieces;) {
+        const Square from = PopLowest(pieces);
+        Bitboard targets = BishopAttacks(position, from) & notOwn;
+        if (!(discoverers & SquareMask[from]))
+            targets &= checkInfo.checkSquares[Bishop * sign] | enemy;
+        AppendPieceMoves(position, list, from, targets);
+    }
+    for (Bitboard pieces = position.pieceBB[Rook * sign]; pieces;) {
+        const Square from = PopLowest(pieces);
+        Bitboard targets = RookAttacks(position, from) & notOwn;
+        if (!(discoverers & SquareMask[from]))
+            targets &= checkInfo.checkSquares[Rook * sign] | enemy;
+        AppendPieceMoves(position, list, from, targets);
+    }
+    // Queens: a queen never uncovers a check of its own side worth a separate test
+    for (Bitboard pieces = position.pieceBB[Queen * sign]; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from,
+                         (RookAttacks(position, from) | BishopAttacks(position, from)) & notOwn &
+                             (checkInfo.checkSquares[Queen * sign] | enemy));
+    }
+
+    // Pawn captures towards file a, towards file h, en passant
+    AppendPawnCaptures(position, list, side);
+
+    // King: captures, and steps off the line of a slider it hides
+    const Square king = position.kingSquare[side];
+    const bool kingDiscovers = (discoverers & SquareMask[king]) != 0;
+    Bitboard kingTargets = KingAttacks[king] & notOwn;
+    if (!kingDiscovers) kingTargets &= enemy;
+    while (kingTargets) {
+        const Square to = PopLowest(kingTargets);
+        if (!kingDiscovers || position.board[to] != 0 || LeavesLine(king, to, enemyKing))
+            Append(list, MakeMoveWord(king, to) | CaptureFlag(position, to));
+    }
+
+    // Single pushes: direct checks, promotions and discovered checks
+    const Bitboard pawns = position.pieceBB[Pawn * sign];
+    const Bitboard pawnChecks = checkInfo.checkSquares[Pawn * sign];
+    const int back = PushBackDistance(side);
+    Bitboard singles = PushForward(side, pawns & (PushBack(side, pawnChecks) |
+                                                  RankMask[side == White ? 6 : 1] | discoverers)) &
+                       empty;
+    while (singles) {
+        const Square to = PopLowest(singles);
+        const Square from = to - back;
+        if (!(discoverers & SquareMask[from]) || LeavesLine(from, to, enemyKing))
+            AppendPawnMove(list, from, to, 0);
+    }
+
+    // Double pushes
+    Bitboard doubles =
+        PushForward(side, PushForward(side, pawns & RankMask[side == White ? 1 : 6] &
+                                                (PushBack(side, PushBack(side, pawnChecks)) |
+                                                 discoverers)) &
+                              empty) &
+        empty;
+    while (doubles) {
+        const Square to = PopLowest(doubles);
+        const Square from = to - 2 * back;
+        if (!(discoverers & SquareMask[from]) || LeavesLine(from, to, enemyKing))
+            AppendPawnMove(list, from, to, 0);
+    }
+
+    // Castling that gives check
+    if ((position.castleRights & CastleRightsOf[side]) == 0 || position.inCheck) return;
+    if ((position.castleRights & CastleKingsideRight[side]) &&
+        (position.occupied & CastleKingsideEmpty[side]) == 0 &&
+        !IsSquareAttacked(position, side ^ 1, CastleKingsidePass[side]) &&
+        MoveChecks(position, side, CastleKingsideMove[side]))
+        Append(list, CastleKingsideMove[side]);
+    if ((position.castleRights & CastleQueensideRight[side]) &&
+        (position.occupied & CastleQueensideEmpty[side]) == 0 &&
+        !IsSquareAttacked(position, side ^ 1, CastleQueensidePass[side]) &&
+        MoveChecks(position, side, CastleQueensideMove[side]))
+        Append(list, CastleQueensideMove[side]);
+}
+
+void GenerateEvasions(Position& position, MoveList& list, const CheckInfo& checkInfo) {
+    list.count = 0;
+    const Colour side = position.sideToMove;
+    const int sign = SignOf(side);
+    const Square king = position.kingSquare[side];
+    const Bitboard own = position.colorBB[side];
+
+    // King moves, tested with the king lifted so that a checking slider's line runs through
+    // the king's square and the king cannot retreat along it.
+    position.occupied &= ClearMask[king];
+    position.occupiedR90 &= ClearMaskR90[king];
+    position.occupiedR45 &= ClearMaskR45[king];
+    position.occupiedR315 &= ClearMaskR315[king];
+    for (Bitboard targets = KingAttacks[king] & ~own; targets;) {
+        const Square to = PopLowest(targets);
+        if (!IsSquareAttacked(position, side ^ 1, to))
+            Append(list, MakeMoveWord(king, to) | CaptureFlag(position, to));
+    }
+    position.occupied |= SquareMask[king];
+    position.occupiedR90 |= SquareMaskR90[king];
+    position.occupiedR45 |= SquareMaskR45[king];
+    position.occupiedR315 |= SquareMaskR315[king];
+
+    // Against a double check only the king can move.
+    const Bitboard checkers = Checkers(position, side);
+    if (PopCount(checkers) != 1) return;
+
+    // The squares where a capture or an interposition ends the check
+    const Square checker = LowestBit(checkers);
+    const int checkerKind = position.board[checker] * -sign;
+    const Bitboard target =
+        checkerKind == Pawn || checkerKind == Knight ? checkers : checkers | Between[king][checker];
+    const Bitboard pinned = checkInfo.blockers[side];
+
+    // Knights, bishops, rooks, queens that are not pinned
+    for (Bitboard pieces = position.pieceBB[Knight * sign] & ~pinned; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from, KnightAttacks[from] & target);
+    }
+    for (Bitboard pieces = position.pieceBB[Bishop * sign] & ~pinned; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from, BishopAttacks(position, from) & target);
+    }
+    for (Bitboard pieces = position.pieceBB[Rook * sign] & ~pinned; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from, RookAttacks(position, from) & target);
+    }
+    for (Bitboard pieces = position.pieceBB[Queen * sign] & ~pinned; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from,
+                         (RookAttacks(position, from) | BishopAttacks(position, from)) & target);
+    }
+
+    // Pawn captures of the checker
+    const Bitboard pawns = position.pieceBB[Pawn * sign] & ~pinned;
+    for (Bitboard capturers = PawnAttacks[side ^ 1][checker] & pawns; capturers;) {
+        const Square from = PopLowest(capturers);
+        AppendPawnMove(list, from, checker, MOVE_CAPTURE);
+    }
+
+    // En passant, when the pawn that just made its double step is the checker
+    const int back = PushBackDistance(side);
+    if (position.epSquare >= 0 &&
+        (PawnAttacks[side ^ 1][position.epSquare - back] & SquareMask[king])) {
+        const Square ep = position.epSquare;
+        for (Bitboard capturers = PawnAttacks[side ^ 1][ep] & pawns; capturers;)
+            Append(list, MakeMoveWord(PopLowest(capturers), ep) | MOVE_CAPTURE);
+    }
+
+    // Single pushes onto the check line; the promotions here run queen, knight, bishop, rook
+    const Bitboard empty = ~position.occupied;
+    const Bitboard singles = PushForward(side, pawns) & empty;
+    for (Bitboard pushes = singles & target; pushes;) {
+        const Square to = PopLowest(pushes);
+        const Move base = MakeMoveWord(to - back, to);
+        if (SquareMask[to] & PromotionRanks) {
+            Append(list, base | 0x5000);
+            Append(list, base | 0x2000);
+            Append(list, base | 0x3000);
+            Append(list, base | 0x4000);
+        } else {
+            Append(list, base);
+        }
+    }
+
+    // Double pushes onto the check line
+    Bitboard doubles =
+        PushForward(side, singles & RankMask[side == White ? 2 : 5]) & empty & target;
+    while (doubles) {
+        const Square to = PopLowest(doubles);
+        Append(list, MakeMoveWord(to - 2 * back, to));
+    }
+}
+
+int LegalityStatus(const Position& position, const CheckInfo& checkInfo, Move move) {
+    const Square from = MoveFrom(move), to = MoveTo(move);
+    const Colour side = position.sideToMove;
+    // En passant empties two squares, which the pin information cannot see at once. Even as an
+    // evasion it is verified: a set-up position may have the double-stepped pawn shield the
+    // king from a second piece, which no game reaches but a FEN can state.
+    if (IsCapture(move) && position.board[to] == 0) return LegalIfKingSafe;
+    // The evasion generator already leaves out pinned pieces and attacked king squares.
+    if (position.inCheck) return Legal;
+    if (from == position.kingSquare[side]) return LegalIfKingSafe;
+    if (checkInfo.blockers[side] & SquareMask[from]) {
+        const Square king = position.kingSquare[side];
+        return (Between[king][from] & SquareMask[to]) || (Between[king][to] & SquareMask[from])
+                   ? Legal
+                   : Illegal;
+    }
+    return Legal;
+}
+
+bool GivesCheck(Position& position, const CheckInfo& checkInfo, Move move) {
+    const Square from = MoveFrom(move), to = MoveTo(move);
+    const Colour side = position.sideToMove;
+    const PieceCode piece = position.board[from];
+    const Square enemyKing = position.kingSquare[side ^ 1];
+    const bool castling = (piece == King || piece == -King) && (from - to == 2 || to - from == 2);
+
+    // Direct check
+    if (checkInfo.checkSquares[piece] & SquareMask[to]) return true;
+    // Castling, made and tested before the discovery rule: the king may be the piece that
+    // hides its own rook from the enemy king, and the rook lands on the line it opened.
+    const bool enPassant = IsCapture(move) && position.board[to] == 0;
+    if (castling) return MoveChecks(position, side, move);
+    // Discovered check
+    if (checkInfo.blockers[side ^ 1] & SquareMask[from]) return LeavesLine(from, to, enemyKing);
+    // En passant and promotion: the removed pawn or the new piece may give the check
+    if (enPassant || MovePromotion(move) != 0) return MoveChecks(position, side, move);
+    return false;
+}
+
+void GenerateLegalMoves(Position& position, MoveList& list) {
+    CheckInfo checkInfo;
+    ComputeCheckInfo(position, checkInfo);
+    MoveList candidates;
+    if (position.inCheck)
+        GenerateEvasions(position, candidates, checkInfo);
+    else
+        GenerateAllMoves(position, candidates);
+    list.count = 0;
+    const Colour side = position.sideToMove;
+    for (int i = 1; i <= candidates.count; ++i) {
+        const Move move = candidates.moves[i];
+        const int status = LegalityStatus(position, checkInfo, move);
+        if (status == Illegal) continue;
+        if (status == LegalIfKingSafe) {
+            UndoRecord undo;
+            SaveState(position, undo);
+            MakeMove(side, move, position, undo);
+            const bool exposed =
+                IsSquareAttacked(position, side ^ 1, position.kingSquare[side]);
+            UnmakeMove(side, position, undo);
+            if (exposed) continue;
+        }
+        Append(list, move);
+    }
+}
+
+std::uint64_t Perft(Position& position, int depth) {
+    if (depth <= 0) return 1;
+    CheckInfo checkInfo;
+    ComputeCheckInfo(position, checkInfo);
+    MoveList list;
+    if (position.inCheck)
+        GenerateEvasions(position, list, checkInfo);
+    else
+        GenerateAllMoves(position, list);
+    const Colour side = position.sideToMove;
+    std::uint64_t nodes = 0;
+    for (int i = 1; i <= list.count; ++i) {
+        const Move move = list.moves[i];
+        const int status = LegalityStatus(position, checkInfo, move);
+        if (status == Illegal) continue;
+        // On the last ply a move of status Legal is counted without making it.
+        if (depth == 1 && status == Legal) {
+            ++nodes;
+            continue;
+        }
+        const bool check = depth > 1 && GivesCheck(position, checkInfo, move);
+        UndoRecord undo;
+        SaveState(position, undo);
+        MakeMove(side, move, position, undo);
+        if (status != LegalIfKingSafe ||
+            !IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
+            position.inCheck = check;
+            nodes += Perft(position, depth - 1);
+        }
+        UnmakeMove(side, position, undo);
+    }
+    return nodes;
+}
+
+}  // namespace kelvara
