@@ -74,9 +74,15 @@ inline Bitboard CapturesTowardsH(Colour side, Bitboard pawns) {
     pawns &= ~FileMask[7];
     return side == White ? pawns << 9 : pawns >> 7;
 }
-constexpr int TowardsABack(Colour side) { return side == White ? 7 : -9; }
-constexpr int TowardsHBack(Colour side) { return side == White ? 9 : -7; }
-constexpr int PushBackDistance(Colour side) { return side == White ? 8 : -8; }
+constexpr int TowardsABack(Colour side) {
+    return side == White ? 7 : -9;
+}
+constexpr int TowardsHBack(Colour side) {
+    return side == White ? 9 : -7;
+}
+constexpr int PushBackDistance(Colour side) {
+    return side == White ? 8 : -8;
+}
 
 // A move stays on the line through its from-square and the square e when it moves toward e
 // or away from it along that line.
@@ -147,8 +153,7 @@ void GenerateAllMoves(const Position& position, MoveList& list) {
     const int back = PushBackDistance(side);
     const Bitboard singles = PushForward(side, pawns) & empty;
     AppendPawnSet(list, singles, back, 0);
-    const Bitboard doubles =
-        PushForward(side, singles & RankMask[side == White ? 2 : 5]) & empty;
+    const Bitboard doubles = PushForward(side, singles & RankMask[side == White ? 2 : 5]) & empty;
     AppendPawnSet(list, doubles, 2 * back, 0);
     AppendPawnCaptures(position, list, side);
 
@@ -448,8 +453,7 @@ void GenerateLegalMoves(Position& position, MoveList& list) {
             UndoRecord undo;
             SaveState(position, undo);
             MakeMove(side, move, position, undo);
-            const bool exposed =
-                IsSquareAttacked(position, side ^ 1, position.kingSquare[side]);
+            const bool exposed = IsSquareAttacked(position, side ^ 1, position.kingSquare[side]);
             UnmakeMove(side, position, undo);
             if (exposed) continue;
         }
