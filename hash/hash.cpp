@@ -1,0 +1,142 @@
+// hash/hash.cpp: the one transposition table, its allocation and the replacement rule.
+// Nothing here allocates except HashResize, which the front end calls between searches.
+#include "hash/hash.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace kelvara {
+
+HashEntry* hashTable = nullptr;
+std::size_t hashBucketCount = 0;
+int hashGeneration = 0;
+
+namespace {
+
+// A bucket is one 64-byte cache line.
+constexpr std::size_t BucketBytes = HashBucketSize * sizeof(HashEntry);
+static_assert(BucketBytes == 64);
+
+// An entry that loses to an entry of the current search by this much is evicted first,
+// whatever its depth: results of earlier searches are worth less.
+constexpr int StaleEntryBonus = 1024;
+
+std::uint64_t KeyInUse(const Position& position, Move excluded) {
+    return excluded != 0 ? position.hashKey ^ ExcludedMoveKey : position.hashKey;
+}
+
+HashEntry* BucketOf(std::uint64_t key) {
+    const std::size_t bucket = static_cast<std::uint32_t>(key) % hashBucketCount;
+    return hashTable + bucket * HashBucketSize;
+}
+
+bool KeyMatches(const HashEntry& entry, std::uint64_t key) {
+    return entry.keyLow == static_cast<std::uint32_t>(key) &&
+           entry.keyHigh == static_cast<std::uint32_t>(key >> 32);
+}
+
+std::uint16_t Offset16(Score value) {
+    assert(value >= -HashScoreOffset && value <= 65535 - HashScoreOffset);
+    return static_cast<std::uint16_t>(value + HashScoreOffset);
+}
+
+// Depths are stored in eight bits: a negative depth (below the horizon) counts as 0, so that it
+// never reads back as a very deep result that nothing could replace.
+std::uint8_t Depth8(Depth depth) { return static_cast<std::uint8_t>(std::clamp(depth, 0, 255)); }
+
+std::uint8_t GenerationBound(int generation, int bound) {
+    assert(generation >= 0 && generation < HashGenerations && bound >= 0 && bound <= 3);
+    return static_cast<std::uint8_t>(generation | bound << 5);
+}
+
+}  // namespace
+
+bool HashResize(std::size_t bucketCount) {
+    bucketCount = std::max<std::size_t>(bucketCount, 1);
+    if (bucketCount > MaxHashBuckets) return false;
+    void* memory = std::aligned_alloc(BucketBytes, bucketCount * BucketBytes);
+    if (memory == nullptr) return false;
+    std::free(hashTable);
+    hashTable = static_cast<HashEntry*>(memory);
+    hashBucketCount = bucketCount;
+    HashClear();
+    return true;
+}
+
+void HashClear() {
+    std::memset(static_cast<void*>(hashTable), 0, hashBucketCount * BucketBytes);
+    hashGeneration = 0;
+}
+
+void HashNewSearch() { hashGeneration = (hashGeneration + 1) % HashGenerations; }
+
+void HashRelease() {
+    std::free(hashTable);
+    hashTable = nullptr;
+    hashBucketCount = 0;
+}
+
+int HashProbe(const Position& position, Move excluded) {
+    const std::uint64_t key = KeyInUse(position, excluded);
+    const HashEntry* bucket = BucketOf(key);
+    for (int i = 0; i < HashBucketSize; ++i)
+        if (KeyMatches(bucket[i], key)) return static_cast<int>(bucket + i - hashTable);
+    return -1;
+}
+
+void HashStore(const Position& position, Score score, Depth depth, Score staticEval,
+               Move excluded, int generation, Move move, int bound) {
+    const std::uint64_t key = KeyInUse(position, excluded);
+    HashEntry* bucket = BucketOf(key);
+
+    // Same position: the evaluation is always fresh, the search result only when it is at
+    // least as deep as the stored one.
+    for (int i = 0; i < HashBucketSize; ++i) {
+        HashEntry& entry = bucket[i];
+        if (!KeyMatches(entry, key)) continue;
+        entry.eval = Offset16(staticEval);
+        if (entry.depth > Depth8(depth)) return;
+        if (move == 0) move = entry.move;
+        entry.move = static_cast<std::uint16_t>(move);
+        entry.score = Offset16(score);
+        entry.generationBound = GenerationBound(generation, bound);
+        entry.depth = Depth8(depth);
+        return;
+    }
+
+    // New position: evict the shallowest entry of an earlier search, else the shallowest of
+    // this one; the earlier slot wins a tie.
+    HashEntry* victim = bucket;
+    int victimValue = -1 << 30;
+    for (int i = 0; i < HashBucketSize; ++i) {
+        const HashEntry& entry = bucket[i];
+        const int value =
+            (HashEntryGeneration(entry) != generation ? StaleEntryBonus : 0) - entry.depth;
+        if (value > victimValue) {
+            victimValue = value;
+            victim = bucket + i;
+        }
+    }
+    victim->keyLow = static_cast<std::uint32_t>(key);
+    victim->keyHigh = static_cast<std::uint32_t>(key >> 32);
+    victim->move = static_cast<std::uint16_t>(move);
+    victim->score = Offset16(score);
+    victim->generationBound = GenerationBound(generation, bound);
+    victim->depth = Depth8(depth);
+    victim->eval = Offset16(staticEval);
+}
+
+Score ScoreToHash(Score score, int ply) {
+    if (score >= MateBound) return score + ply;
+    if (score <= -MateBound) return score - ply;
+    return score;
+}
+
+Score ScoreFromHash(Score score, int ply) {
+    if (score >= MateBound) return score - ply;
+    if (score <= -MateBound) return score + ply;
+    return score;
+}
+
+}  // namespace kelvara

@@ -1,0 +1,68 @@
+// hash/hash.h: the transposition table: buckets of four 16-byte entries keyed by the position's
+// hash key, the replacement rule, search generations and the mate-score conversion.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "board/BitBoards.h"
+#include "board/Board.h"
+
+namespace kelvara {
+
+// Four 32-bit words: the key halves, then move and score, then generation, bound, depth and
+// eval. Scores and evals are stored offset by HashScoreOffset as unsigned 16-bit values. An
+// entry of all zeros is an empty slot.
+struct HashEntry {
+    std::uint32_t keyLow;
+    std::uint32_t keyHigh;
+    std::uint16_t move;
+    std::uint16_t score;
+    std::uint8_t generationBound;  // generation in bits 0-4, bound in bits 5-7
+    std::uint8_t depth;            // half plies
+    std::uint16_t eval;
+};
+static_assert(sizeof(HashEntry) == 16);
+
+inline constexpr int HashBucketSize = 4;
+inline constexpr std::size_t DefaultHashBuckets = 1048576;  // 64 MB
+inline constexpr std::size_t HashBucketsPerMegabyte = 16384;
+// Entry indexes are ints, so the table stays well below 2^31 entries (32 GB).
+inline constexpr std::size_t MaxHashBuckets = std::size_t{1} << 29;
+inline constexpr int HashScoreOffset = 32700;
+inline constexpr int HashGenerations = 31;  // generations 0..30 cycle
+inline constexpr Score MateBound = 31872;   // scores beyond it are mate scores
+// Results of a search with one move excluded live under another key.
+inline constexpr std::uint64_t ExcludedMoveKey = 0x074925906078199dULL;
+
+// Bound kinds, shared with the search.
+inline constexpr int BOUND_NONE = 0, BOUND_LOWER = 1, BOUND_UPPER = 2, BOUND_EXACT = 3;
+
+extern HashEntry* hashTable;
+extern std::size_t hashBucketCount;
+extern int hashGeneration;
+
+// Replaces the table by a cleared one of bucketCount buckets (at least one). When the memory
+// cannot be had the old table stays in use, untouched, and the result is false.
+bool HashResize(std::size_t bucketCount);
+void HashClear();
+void HashNewSearch();
+void HashRelease();
+// Index of the entry for the position, or -1. A non-zero excluded (the move left out of a
+// verification search) selects the excluded-move key.
+int HashProbe(const Position& position, Move excluded);
+// score must already be node-relative (ScoreToHash).
+void HashStore(const Position& position, Score score, Depth depth, Score staticEval,
+               Move excluded, int generation, Move move, int bound);
+
+Score ScoreToHash(Score score, int ply);
+Score ScoreFromHash(Score score, int ply);
+
+inline int HashEntryGeneration(const HashEntry& entry) { return entry.generationBound & 31; }
+inline int HashEntryBound(const HashEntry& entry) { return entry.generationBound >> 5; }
+inline Depth HashEntryDepth(const HashEntry& entry) { return entry.depth; }
+inline Move HashEntryMove(const HashEntry& entry) { return entry.move; }
+inline Score HashEntryScore(const HashEntry& entry) { return entry.score - HashScoreOffset; }
+inline Score HashEntryEval(const HashEntry& entry) { return entry.eval - HashScoreOffset; }
+
+}  // namespace kelvara

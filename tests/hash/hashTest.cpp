@@ -1,0 +1,160 @@
+// tests/hash/hashTest.cpp: the transposition table: probe and store with the replacement rule,
+// generations, resizing, and the mate-score conversion.
+#include "hash/hash.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvara {
+namespace {
+
+// Keys that share bucket 0 of a table of any power-of-two size up to 2^20 buckets: only the
+// high halves differ.
+constexpr std::uint64_t KeyInBucketZero(std::uint32_t tag) {
+    return static_cast<std::uint64_t>(tag) << 32;
+}
+
+class Hash : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(HashResize(1024)); }
+    static void TearDownTestSuite() { HashResize(DefaultHashBuckets / 64); }
+    void SetUp() override { HashClear(); }
+
+    static Position& At(std::uint64_t key) {
+        static Position position;  // only hashKey is read
+        position.hashKey = key;
+        return position;
+    }
+    static void Store(std::uint64_t key, Depth depth, Move move = 0, Score score = 0,
+                      int bound = BOUND_EXACT, Score eval = 0, int generation = hashGeneration) {
+        HashStore(At(key), score, depth, eval, 0, generation, move, bound);
+    }
+    static const HashEntry* Find(std::uint64_t key, Move excluded = 0) {
+        const int index = HashProbe(At(key), excluded);
+        return index < 0 ? nullptr : &hashTable[index];
+    }
+};
+
+TEST_F(Hash, ClearEmptiesTheTableAndResetsTheGeneration) {
+    Store(0x1234, 8);
+    HashNewSearch();
+    HashNewSearch();
+    HashClear();
+    EXPECT_EQ(hashGeneration, 0);
+    EXPECT_EQ(Find(0x1234), nullptr);
+}
+
+TEST_F(Hash, GenerationsCycleThroughThirtyOneValues) {
+    for (int i = 1; i <= 30; ++i) {
+        HashNewSearch();
+        EXPECT_EQ(hashGeneration, i);
+    }
+    HashNewSearch();
+    EXPECT_EQ(hashGeneration, 0);
+}
+
+TEST_F(Hash, StoredFieldsReadBack) {
+    constexpr Move move = 0x8000 | (36 << 6) | 12;
+    Store(0xfedcba9876543210ULL, 14, move, -31990, BOUND_LOWER, -250, 17);
+    const HashEntry* entry = Find(0xfedcba9876543210ULL);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(HashEntryMove(*entry), move);
+    EXPECT_EQ(HashEntryScore(*entry), -31990);
+    EXPECT_EQ(HashEntryBound(*entry), BOUND_LOWER);
+    EXPECT_EQ(HashEntryDepth(*entry), 14);
+    EXPECT_EQ(HashEntryEval(*entry), -250);
+    EXPECT_EQ(HashEntryGeneration(*entry), 17);
+}
+
+TEST_F(Hash, AShallowerResultRefreshesOnlyTheEval) {
+    Store(0x77, 10, 100, 50, BOUND_EXACT, 20);
+    Store(0x77, 6, 200, -80, BOUND_UPPER, 35);
+    const HashEntry* entry = Find(0x77);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(HashEntryDepth(*entry), 10);
+    EXPECT_EQ(HashEntryMove(*entry), 100);
+    EXPECT_EQ(HashEntryScore(*entry), 50);
+    EXPECT_EQ(HashEntryBound(*entry), BOUND_EXACT);
+    EXPECT_EQ(HashEntryEval(*entry), 35);
+}
+
+TEST_F(Hash, ADeeperResultWithoutAMoveKeepsTheStoredMove) {
+    Store(0x77, 4, 300, 10, BOUND_LOWER, 0);
+    Store(0x77, 6, 0, 40, BOUND_UPPER, 5);
+    const HashEntry* entry = Find(0x77);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(HashEntryDepth(*entry), 6);
+    EXPECT_EQ(HashEntryMove(*entry), 300);
+    EXPECT_EQ(HashEntryScore(*entry), 40);
+    EXPECT_EQ(HashEntryBound(*entry), BOUND_UPPER);
+}
+
+TEST_F(Hash, ANewKeyReplacesTheFirstShallowestEntryOfTheSearch) {
+    const Depth depths[4] = {9, 3, 7, 3};
+    for (std::uint32_t i = 0; i < 4; ++i) Store(KeyInBucketZero(i + 1), depths[i]);
+    Store(KeyInBucketZero(9), 5);
+    EXPECT_EQ(Find(KeyInBucketZero(2)), nullptr);
+    EXPECT_EQ(Find(KeyInBucketZero(9)), &hashTable[1]);
+    for (std::uint32_t tag : {1u, 3u, 4u}) EXPECT_NE(Find(KeyInBucketZero(tag)), nullptr);
+}
+
+TEST_F(Hash, ANewKeyEvictsAnEntryOfAnEarlierSearchFirst) {
+    Store(KeyInBucketZero(1), 1);
+    Store(KeyInBucketZero(2), 20, 0, 0, BOUND_EXACT, 0, 30);  // from the search before
+    Store(KeyInBucketZero(3), 1);
+    Store(KeyInBucketZero(4), 1);
+    Store(KeyInBucketZero(9), 1);
+    EXPECT_EQ(Find(KeyInBucketZero(2)), nullptr);
+    EXPECT_EQ(Find(KeyInBucketZero(9)), &hashTable[1]);
+}
+
+TEST_F(Hash, NegativeDepthsAreStoredAsZero) {
+    Store(0x55, -3);
+    const HashEntry* entry = Find(0x55);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(HashEntryDepth(*entry), 0);
+    Store(0x55, 0, 9, 1);  // a later result at depth 0 still replaces it
+    EXPECT_EQ(HashEntryMove(*Find(0x55)), 9);
+}
+
+TEST_F(Hash, TheExcludedMoveKeySeparatesResults) {
+    Store(0x4242, 8, 123);
+    EXPECT_EQ(Find(0x4242, 777), nullptr);
+    HashStore(At(0x4242), 0, 3, 0, 777, hashGeneration, 456, BOUND_LOWER);
+    EXPECT_EQ(HashEntryMove(*Find(0x4242, 777)), 456);
+    EXPECT_EQ(HashEntryMove(*Find(0x4242)), 123);
+    EXPECT_EQ(Find(0x4242 ^ ExcludedMoveKey), Find(0x4242, 1));
+}
+
+TEST_F(Hash, ResizeClearsAndNeverLeavesAnEmptyTable) {
+    Store(0x99, 4);
+    ASSERT_TRUE(HashResize(0));
+    EXPECT_EQ(hashBucketCount, 1u);
+    EXPECT_EQ(Find(0x99), nullptr);
+    Store(0x99, 4);  // every key lands in the one bucket
+    EXPECT_NE(Find(0x99), nullptr);
+    ASSERT_TRUE(HashResize(1024));
+}
+
+TEST_F(Hash, AFailedResizeKeepsTheOldTable) {
+    Store(0x99, 4, 31);
+    HashEntry* const before = hashTable;
+    EXPECT_FALSE(HashResize(MaxHashBuckets + 1));
+    EXPECT_EQ(hashTable, before);
+    EXPECT_EQ(hashBucketCount, 1024u);
+    EXPECT_EQ(HashEntryMove(*Find(0x99)), 31);
+}
+
+TEST(HashScore, MateScoresCountFromTheNodeInTheTable) {
+    constexpr Score mate = 32000 - 9;
+    EXPECT_EQ(ScoreToHash(mate, 5), mate + 5);
+    EXPECT_EQ(ScoreFromHash(mate + 5, 7), mate - 2);
+    EXPECT_EQ(ScoreToHash(-mate, 5), -mate - 5);
+    EXPECT_EQ(ScoreFromHash(-mate - 5, 7), -mate + 2);
+    EXPECT_EQ(ScoreToHash(MateBound, 3), MateBound + 3);
+    EXPECT_EQ(ScoreToHash(MateBound - 1, 3), MateBound - 1);
+    EXPECT_EQ(ScoreToHash(100, 5), 100);
+    EXPECT_EQ(ScoreFromHash(-100, 5), -100);
+}
+
+}  // namespace
+}  // namespace kelvara

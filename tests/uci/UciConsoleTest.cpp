@@ -1,0 +1,144 @@
+// tests/uci/UciConsoleTest.cpp: line framing of the console layer, with standard input replaced
+// by a pipe (bytes arriving in pieces) or a file (everything at once, then the end).
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "uci/Uci.h"
+
+namespace kelvara {
+namespace {
+
+using namespace std::string_literals;
+
+class UciConsole : public testing::Test {
+protected:
+    void SetUp() override {
+        savedInput = dup(0);
+        ASSERT_GE(savedInput, 0);
+    }
+    void TearDown() override {
+        if (writer >= 0) close(writer);
+        dup2(savedInput, 0);
+        close(savedInput);
+        InitConsole();
+    }
+    // Standard input becomes a pipe that the test writes into.
+    void UsePipe() {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        dup2(ends[0], 0);
+        close(ends[0]);
+        writer = ends[1];
+        InitConsole();
+    }
+    void Send(std::string_view bytes) {
+        ASSERT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void EndInput() {
+        close(writer);
+        writer = -1;
+    }
+    // Standard input becomes a file holding the bytes.
+    void UseFile(std::string_view bytes) {
+        FILE* file = tmpfile();
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        fflush(file);
+        rewind(file);
+        dup2(fileno(file), 0);
+        fclose(file);
+        InitConsole();
+    }
+    // Every line up to the end of the input, without the final "quit".
+    static std::vector<std::string> AllLines() {
+        std::vector<std::string> lines;
+        for (int guard = 0; guard < 1000 && InputAvailable(); ++guard) {
+            std::string line = ReadInput();
+            if (line == "quit") break;
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    int savedInput = -1;
+    int writer = -1;
+};
+
+TEST_F(UciConsole, FramesLinesEndedByLfOrCrlf) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"isready\n", {"isready"}},
+        {"isready\r\n", {"isready"}},
+        {"uci\r\nisready\r\n\r\nquit\r\n", {"uci", "isready", ""}},
+        {"  go  wtime 5 \t\n\n", {"go  wtime 5", ""}},
+        {"a\rb\n", {"a", "b"}},
+        {"isr\0eady\nuci\n"s, {"isr", "uci"}},
+        {"last line without its end", {"last line without its end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        UseFile(c.bytes);
+        EXPECT_EQ(AllLines(), c.lines);
+        EXPECT_TRUE(InputAvailable());
+        EXPECT_EQ(ReadInput(), "quit");
+        EXPECT_EQ(ReadInput(), "quit");
+    }
+}
+
+TEST_F(UciConsole, WaitsForTheLineEndAcrossPieces) {
+    UsePipe();
+    EXPECT_FALSE(InputAvailable());
+    Send("isre");
+    EXPECT_FALSE(InputAvailable());
+    Send("ady\r");
+    ASSERT_TRUE(InputAvailable());
+    EXPECT_EQ(ReadInput(), "isready");
+    EXPECT_FALSE(InputAvailable());
+    Send("\nuci\n");  // the line feed of the CRLF above: no empty command
+    ASSERT_TRUE(InputAvailable());
+    EXPECT_EQ(ReadInput(), "uci");
+    EXPECT_FALSE(InputAvailable());
+    EXPECT_FALSE(WaitForInput(20));
+    Send("stop\n");
+    EXPECT_TRUE(WaitForInput(60000));
+    EXPECT_EQ(ReadInput(), "stop");
+    EndInput();
+    EXPECT_TRUE(WaitForInput(60000));
+    EXPECT_EQ(ReadInput(), "quit");
+}
+
+TEST_F(UciConsole, ALongLineIsReadWholeAndAnOverLongOneIsDropped) {
+    const std::string longest = "position" + std::string(MaxInputLine - 16, ' ') + "moves e2e4";
+    ASSERT_EQ(longest.size(), MaxInputLine - 6);
+    const std::string overLong = "position" + std::string(MaxInputLine + 5, ' ') + "moves d2d4";
+    testing::internal::CaptureStdout();
+    UseFile(longest + "\r\nisready\n" + overLong + "\r\nuci\n" + overLong + "\nd");
+    const std::vector<std::string> lines = AllLines();
+    const std::string output = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].size(), longest.size());
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 10), "moves e2e4");
+    EXPECT_EQ(lines[1], "isready");
+    EXPECT_EQ(lines[2], "uci");
+    EXPECT_EQ(lines[3], "d");
+    EXPECT_EQ(output.rfind("info string ", 0), 0u);
+}
+
+TEST_F(UciConsole, WriteLineEndsEachLineWithABareLineFeed) {
+    testing::internal::CaptureStdout();
+    WriteLine("readyok");
+    WriteLine("");
+    WriteLine(std::string(100000, 'x'));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "readyok\n\n" + std::string(100000, 'x') + "\n");
+}
+
+}  // namespace
+}  // namespace kelvara

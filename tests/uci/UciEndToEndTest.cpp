@@ -1,0 +1,152 @@
+// tests/uci/UciEndToEndTest.cpp: the engine binary driven over pipes as a GUI drives it: the
+// handshake, line framing, hostile input, and the end of the input.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "support/EngineProcess.h"
+
+namespace kelvara {
+namespace {
+
+class UciEndToEnd : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(StartEngine(engine)); }
+    void TearDown() override { StopEngine(engine); }
+
+    // "isready" is answered only after everything sent before it has been handled.
+    void ExpectReady(std::vector<std::string>* before = nullptr) {
+        ASSERT_TRUE(SendLine(engine, "isready"));
+        ASSERT_TRUE(ReadUntil(engine, "readyok", before));
+    }
+    // The "Fen: " and "Key: " lines of "d".
+    std::vector<std::string> FenAndKey() {
+        std::vector<std::string> lines, found;
+        EXPECT_TRUE(SendLine(engine, "d"));
+        ExpectReady(&lines);
+        for (const std::string& line : lines)
+            if (line.rfind("Fen: ", 0) == 0 || line.rfind("Key: ", 0) == 0) found.push_back(line);
+        return found;
+    }
+
+    EngineProcess engine{};
+};
+
+TEST_F(UciEndToEnd, HandshakeAnswersExactlyAndEndsOnQuit) {
+    ASSERT_TRUE(SendBytes(engine, "uci\r\nisready\r\n"));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadUntil(engine, "readyok", &lines));
+    const std::vector<std::string> expected = {
+        "id name Kelvara 5.1.0",
+        "id author Ostrevik",
+        "option name Hash type spin default 64 min 8 max 512",
+        "option name Ponder type check default true",
+        "uciok",
+    };
+    EXPECT_EQ(lines, expected);
+    ASSERT_TRUE(SendLine(engine, "  quit  "));
+    lines.clear();
+    EXPECT_TRUE(ReadToEnd(engine, lines));
+    EXPECT_TRUE(lines.empty());
+    ASSERT_TRUE(WaitForExit(engine, 5000));
+    EXPECT_TRUE(WIFEXITED(engine.exitStatus));
+    EXPECT_EQ(WEXITSTATUS(engine.exitStatus), 0);
+}
+
+TEST_F(UciEndToEnd, DReportsFenAndKeyOfTheGamePosition) {
+    struct Case {
+        const char* line;  // nullptr: nothing sent, the position from start-up
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {nullptr,
+         {"Fen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "Key: 896a45003a91b27b"}},
+        {"position startpos moves e2e4",
+         {"Fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+          "Key: 779939a6b616790f"}},
+        {"position startpos",
+         {"Fen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "Key: 896a45003a91b27b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line != nullptr ? c.line : "start-up");
+        if (c.line != nullptr) ASSERT_TRUE(SendLine(engine, c.line));
+        EXPECT_EQ(FenAndKey(), c.expected);
+    }
+    ASSERT_TRUE(SendLine(engine, "position startpos moves e2e4 e7e5 g1f3"));
+    const std::vector<std::string> lines = FenAndKey();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Fen: rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2");
+}
+
+TEST_F(UciEndToEnd, MegabyteLinesAreReadWholeOrDroppedWhole) {
+    // A line of more than a megabyte counts whole: its moves stand at its end.
+    ASSERT_TRUE(SendLine(engine, "position startpos " + std::string(1536 * 1024, ' ') +
+                                     "moves e2e4"));
+    ExpectReady();
+    const std::vector<std::string> afterLongLine = FenAndKey();
+    ASSERT_EQ(afterLongLine.size(), 2u);
+    EXPECT_EQ(afterLongLine[1], "Key: 779939a6b616790f");
+    // A line beyond the limit is dropped whole: its head must not reset the position either.
+    ASSERT_TRUE(SendLine(engine, "position startpos " + std::string(5 * 1024 * 1024, ' ') +
+                                     "moves d2d4"));
+    std::vector<std::string> lines;
+    ExpectReady(&lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("info string ", 0), 0u);
+    EXPECT_EQ(FenAndKey(), afterLongLine);
+}
+
+TEST_F(UciEndToEnd, HostileInputLeavesTheEngineAnswering) {
+    // Random bytes, line ends and zero bytes among them.
+    std::uint64_t state = 0x2545F4914F6CDD1DULL;
+    std::string noise;
+    for (int i = 0; i < 200000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        noise += static_cast<char>(state >> 56);
+    }
+    ASSERT_TRUE(SendBytes(engine, noise));
+    ASSERT_TRUE(SendLine(engine, ""));
+    ExpectReady();
+    const char* const lines[] = {
+        "position fen",
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1",
+        "position fen 8/8/8/8/8/8/8/8/8/8/8/8 w - - 0 1 moves a1a2",
+        "position fen kkkkkkkk/8/8/8/8/8/8/KKKKKKKK b - - 0 1",
+        "position fen /////////////////////////// w",
+        "position fen 4k3/8/8/8/8/8/8/4K3 w - - 99999999999999999999 -5",
+        "position startpos moves e3e4 e2e4",
+        "position startpos moves 0000",
+        "position startpos moves e2e4 e7e5 e1e2 e8e7 e2e3 e7e6 e3e4",
+        "setoption name Hash value 99999999999999999999999",
+        "setoption name Hash value -1",
+        "setoption name Ponder value",
+        "ucinewgame",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(SendLine(engine, line));
+        ExpectReady();
+    }
+    EXPECT_EQ(FenAndKey(),
+              (std::vector<std::string>{
+                  "Fen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                  "Key: 896a45003a91b27b"}));
+}
+
+TEST_F(UciEndToEnd, ClosingTheInputEndsTheEngine) {
+    ASSERT_TRUE(SendLine(engine, "position startpos moves e2e4"));
+    ExpectReady();
+    CloseInput(engine);
+    EXPECT_TRUE(WaitForExit(engine, 1000));
+    EXPECT_TRUE(WIFEXITED(engine.exitStatus));
+    EXPECT_EQ(WEXITSTATUS(engine.exitStatus), 0);
+}
+
+}  // namespace
+}  // namespace kelvara

@@ -1,0 +1,309 @@
+// tests/uci/UciTest.cpp: the dispatcher and its handlers, run in-process with standard output
+// captured: the protocol answers, options, "position" with its faults, and "d".
+#include "uci/Uci.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "board/Board.h"
+#include "hash/hash.h"
+#include "support/PositionCheck.h"
+
+namespace kelvara {
+namespace {
+
+class Uci : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(HashResize(HashBucketsPerMegabyte * 8)); }
+    void SetUp() override {
+        ponderEnabled = true;
+        quitRequested = false;
+        ASSERT_TRUE(SetFromFen(StartFen, game));
+        gameFullmoveNumber = 1;
+    }
+
+    // Dispatches each line of the script and returns the output lines.
+    static std::vector<std::string> Run(std::string_view script) {
+        testing::internal::CaptureStdout();
+        while (!script.empty()) {
+            const std::size_t end = std::min(script.find('\n'), script.size());
+            DispatchCommand(script.substr(0, end), game);
+            script.remove_prefix(std::min(end + 1, script.size()));
+        }
+        const std::string output = testing::internal::GetCapturedStdout();
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at < output.size();) {
+            const std::size_t end = output.find('\n', at);
+            EXPECT_NE(end, std::string::npos) << "an output line without its line feed";
+            if (end == std::string::npos) break;
+            lines.push_back(output.substr(at, end - at));
+            at = end + 1;
+        }
+        return lines;
+    }
+    static std::string LineStarting(const std::vector<std::string>& lines, std::string_view head) {
+        for (const std::string& line : lines)
+            if (line.compare(0, head.size(), head) == 0) return line;
+        return std::string();
+    }
+    // The game position as "d" reports it.
+    static std::string Fen() { return LineStarting(Run("d"), "Fen: ").substr(5); }
+    static std::string Key() { return LineStarting(Run("d"), "Key: ").substr(5); }
+
+    static Position game;
+};
+Position Uci::game;
+
+TEST_F(Uci, UciAnswersIdentityOptionsAndUciok) {
+    const std::vector<std::string> expected = {
+        "id name Kelvara 5.1.0",
+        "id author Ostrevik",
+        "option name Hash type spin default 64 min 8 max 512",
+        "option name Ponder type check default true",
+        "uciok",
+    };
+    EXPECT_EQ(Run("uci"), expected);
+    EXPECT_EQ(Run("  isready \r"), std::vector<std::string>{"readyok"});
+}
+
+TEST_F(Uci, UnknownCommandsAndEmptyLinesAreSilent) {
+    EXPECT_TRUE(Run("\nxyzzy\ndebug on\nstop\nponderhit\ngo\nuci x\nisready now\nposition\n"
+                    "register later\nsetoption\n")
+                    .empty());
+    EXPECT_EQ(Key(), "896a45003a91b27b");
+    EXPECT_FALSE(quitRequested);
+}
+
+TEST_F(Uci, QuitIsRecognizedOnlyAsAWholeLine) {
+    Run("quitting\nquit now");
+    EXPECT_FALSE(quitRequested);
+    Run("  quit  ");
+    EXPECT_TRUE(quitRequested);
+}
+
+TEST_F(Uci, PonderOptionIgnoresCase) {
+    Run("setoption name Ponder value false");
+    EXPECT_FALSE(ponderEnabled);
+    Run("setoption name PONDER value TRUE");
+    EXPECT_TRUE(ponderEnabled);
+    Run("SETOPTION name Ponder value false\nsetoption name Ponder value maybe\n"
+        "setoption name Ponder false");
+    EXPECT_TRUE(ponderEnabled);
+}
+
+TEST_F(Uci, HashOptionResizesWithinTheAdvertisedRange) {
+    struct Case {
+        const char* line;
+        std::size_t buckets;
+        bool reported;  // the value was brought into range, with an info line
+    };
+    const Case cases[] = {
+        {"setoption name Hash value 128", 2097152, false},
+        {"setoption name hash value 8", 131072, false},
+        {"setoption name HASH VALUE 512", 8388608, false},
+        {"setoption name Hash value 100000", 8388608, true},
+        {"setoption name Hash value 99999999999999999999", 8388608, true},
+        {"setoption name Hash value 0", 131072, true},
+        {"setoption name Hash value -64", 131072, true},
+        {"setoption name Hash value abc", 131072, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(HashResize(1));
+        const std::vector<std::string> output = Run(c.line);
+        EXPECT_EQ(hashBucketCount, c.buckets);
+        EXPECT_EQ(output.size(), c.reported ? 1u : 0u);
+        if (c.reported) EXPECT_EQ(output[0].rfind("info string ", 0), 0u);
+    }
+    Run("setoption name Hash value 16");
+    Run("setoption name Hash");
+    Run("setoption name Hash value");
+    EXPECT_EQ(hashBucketCount, 262144u);
+}
+
+TEST_F(Uci, NewGameClearsTheTableAndSetsTheStartPosition) {
+    Run("position startpos moves e2e4 e7e5");
+    HashStore(game, 10, 4, 0, 0, 0, 0, BOUND_EXACT);
+    HashNewSearch();
+    Run("ucinewgame");
+    EXPECT_EQ(HashProbe(game, 0), -1);
+    EXPECT_EQ(hashGeneration, 0);
+    EXPECT_EQ(Fen(), StartFen);
+}
+
+TEST_F(Uci, PositionSetsTheFenAndPlaysTheMoves) {
+    struct Case {
+        const char* line;
+        const char* fen;
+    };
+    const Case cases[] = {
+        {"position startpos", StartFen},
+        {"position startpos moves e2e4 e7e5",
+         "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"},
+        {"position startpos moves", StartFen},
+        {"position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1",
+         "r3k2r/8/8/8/8/8/8/R4RK1 b kq - 1 1"},
+        {"position fen r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 3 40 moves e8c8",
+         "2kr3r/8/8/8/8/8/8/R3K2R w KQ - 4 41"},
+        {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 moves a7a8q",
+         "Q3k3/8/8/8/8/8/8/4K3 b - - 0 1"},
+        {"position fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3 moves e5f6",
+         "rnbqkbnr/ppp1p1pp/5P2/3p4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3"},
+        {"position fen 8/8/8/8/8/8/8/K6k w - - 12 40", "8/8/8/8/8/8/8/K6k w - - 12 40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_TRUE(Run(c.line).empty());
+        EXPECT_EQ(Fen(), c.fen);
+        ExpectConsistent(game);
+    }
+    Run("position startpos moves e2e4 e7e5");
+    EXPECT_EQ(game.gamePly, 2);
+    EXPECT_EQ(game.epSquare, NoSquare);
+    Run("position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+    EXPECT_EQ(game.gamePly, 0);
+}
+
+TEST_F(Uci, DShowsTheBoardFenAndKey) {
+    struct Case {
+        const char* line;
+        const char* fen;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"position startpos", StartFen, "896a45003a91b27b"},
+        {"position startpos moves e2e4",
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "779939a6b616790f"},
+        {"position startpos moves e2e4 e7e5 g1f3",
+         "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Run(c.line);
+        const std::vector<std::string> output = Run("d");
+        ASSERT_EQ(output.size(), 11u);
+        EXPECT_EQ(output[8], "   a b c d e f g h");
+        EXPECT_EQ(output[9], std::string("Fen: ") + c.fen);
+        char key[17];
+        std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(game.hashKey));
+        EXPECT_EQ(output[10], std::string("Key: ") + key);
+        if (c.key != nullptr) EXPECT_EQ(output[10], std::string("Key: ") + c.key);
+    }
+    const std::vector<std::string> diagram = Run("d");
+    EXPECT_EQ(diagram[0], "8  r n b q k b n r");
+    EXPECT_EQ(diagram[3], "5  . . . . p . . .");
+    EXPECT_EQ(diagram[5], "3  . . . . . N . .");
+    EXPECT_EQ(diagram[7], "1  R N B Q K B . R");
+}
+
+TEST_F(Uci, ARejectedFenKeepsThePositionAndSkipsItsMoves) {
+    const char* const badFens[] = {
+        "position fen rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4",
+        "position fen 8/8/8/8/8/8/8/8/8 w - - 0 1",
+        "position fen 8/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2",
+        "position fen 4k3/8/8/8/8/8/8/3KK3 w - - 0 1",
+        "position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1",
+        "position fen 4k3/8/8/8/8/8/PPPPPPPP/PPPPK3 w - - 0 1",
+        "position fen 4k3/8/8/8/8/8/8/4K2r b - - 0 1 moves e8e7",
+    };
+    Run("position startpos moves d2d4");
+    const std::string fen = Fen();
+    const std::string key = Key();
+    for (const char* line : badFens) {
+        SCOPED_TRACE(line);
+        const std::vector<std::string> output = Run(line);
+        ASSERT_EQ(output.size(), 1u);
+        EXPECT_EQ(output[0].rfind("info string ", 0), 0u);
+        EXPECT_EQ(Fen(), fen);
+        EXPECT_EQ(Key(), key);
+        EXPECT_EQ(Run("isready"), std::vector<std::string>{"readyok"});
+    }
+}
+
+TEST_F(Uci, AMoveListStopsAtTheFirstMoveThatCannotBePlayed) {
+    struct Case {
+        const char* fen;   // empty: the start position
+        const char* good;  // the moves before the bad one
+        const char* bad;
+    };
+    const Case cases[] = {
+        {"", "d2d4", "0000"},
+        {"", "d2d4", "e9e4"},
+        {"", "d2d4", "d7"},
+        {"", "d2d4", "d7d5xx"},
+        {"", "d2d4", "e4e5"},         // no piece on the from-square
+        {"", "d2d4", "e2e4"},         // the other side's turn
+        {"", "d2d4 e7e5", "e1d2"},    // onto an own piece
+        {"", "d2d4 e7e5", "e2e4q"},   // a promotion short of the last rank
+        {"", "d2d4 e7e5", "g1f3n"},   // a promotion of a knight
+        {"", "e2e4 d7d5 e4d5 e8d7 d5d6 d7c6 d6e7 c6b6", "e7f8"},  // no promotion on the last rank
+        {"", "e2e4 e7e5 g1f3 d7d6 f1b5", "a7a6"},  // leaves the own king in check
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "", "e1g1"},        // no rook to castle with
+        {"4k3/8/8/8/8/8/8/4KB1R w K - 0 1", "", "e1g1"},      // a piece in the way
+        {"4k3/8/8/8/8/8/K7/7R w - - 0 1", "", "a2g1"},        // a two-file step off the home rank
+        {"4k3/8/8/8/8/8/8/q3K3 w - - 0 1", "", "e1f1"},       // walks into an attack
+        {"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "", "e2d3"},    // a pinned piece
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "", "a1e8"},        // onto the enemy king
+    };
+    for (const Case& c : cases) {
+        const std::string head = std::string("position ") +
+                                 (c.fen[0] != 0 ? std::string("fen ") + c.fen : "startpos");
+        const std::string good = c.good[0] != 0 ? std::string(" moves ") + c.good : "";
+        const std::string line = head + (c.good[0] != 0 ? good + " " : " moves ") + c.bad + " a2a3";
+        SCOPED_TRACE(line);
+        Run(head + good);
+        const std::string expectedKey = Key(), expectedFen = Fen();
+        const int expectedPly = game.gamePly;
+        Run("position startpos moves b1c3");
+        const std::vector<std::string> output = Run(line);
+        ASSERT_EQ(output.size(), 1u);
+        EXPECT_EQ(output[0].rfind("info string ", 0), 0u);
+        EXPECT_NE(output[0].find(c.bad), std::string::npos);
+        EXPECT_EQ(Key(), expectedKey);
+        EXPECT_EQ(Fen(), expectedFen);
+        EXPECT_EQ(game.gamePly, expectedPly);
+        ExpectConsistent(game);
+    }
+}
+
+TEST_F(Uci, ThousandsOfMovesStayWithinTheKeyHistory) {
+    std::string line = "position startpos moves";
+    for (int i = 0; i < 2500; ++i) line += " g1f3 g8f6 f3g1 f6g8";
+    EXPECT_TRUE(Run(line).empty());
+    EXPECT_EQ(Fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 10000 5001");
+    EXPECT_EQ(Key(), "896a45003a91b27b");
+    EXPECT_LT(game.gamePly, KeyHistorySize);
+    ExpectConsistent(game);
+}
+
+TEST(UciText, TokenAfterAndIntAfter) {
+    struct Case {
+        const char* line;
+        const char* keyword;
+        const char* token;
+        int value;
+    };
+    const Case cases[] = {
+        {"go wtime 60000 btime 1000", "btime", "1000", 1000},
+        {"go wtime 60000 btime 1000", "wtime", "60000", 60000},
+        {"go wtime   -250   btime 1", "wtime", "-250", -250},
+        {"go infinite", "wtime", "", 0},
+        {"go wtime", "wtime", "", 0},
+        {"go wtime abc", "wtime", "abc", 0},
+        {"go wtime 12abc", "wtime", "12abc", 0},
+        {"go wtime 99999999999", "wtime", "99999999999", INT_MAX},
+        {"go wtime -99999999999", "wtime", "-99999999999", INT_MIN},
+        {"go movestogo 5", "movestogo", "5", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(TokenAfter(c.line, c.keyword), c.token);
+        EXPECT_EQ(IntAfter(c.line, c.keyword), c.value);
+    }
+}
+
+}  // namespace
+}  // namespace kelvara

@@ -1,0 +1,294 @@
+// uci/Uci.cpp: start-up, the command loop and the dispatcher of the protocol, with the general,
+// position and table commands. Input is judged here; past this point routines trust it.
+#include "uci/Uci.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+
+#include "board/Board.h"
+#include "board/move.h"
+#include "hash/hash.h"
+#include "movegen/MoveGen.h"
+
+namespace kelvara {
+
+bool quitRequested = false;
+bool ponderEnabled = true;
+int gameFullmoveNumber = 1;
+
+namespace {
+
+constexpr int MinHashMegabytes = 8;
+constexpr int MaxHashMegabytes = 512;
+// An echoed input token is cut to this length, so that garbage cannot make a huge output line.
+constexpr std::size_t EchoLimit = 32;
+
+bool IsBlank(char byte) { return static_cast<unsigned char>(byte) <= 32; }
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+std::string Echo(std::string_view token) {
+    if (token.size() <= EchoLimit) return std::string(token);
+    return std::string(token.substr(0, EchoLimit)) + "...";
+}
+
+// The whole text as a decimal integer, saturated into the int range; 0 when it is not one.
+int ParseInt(std::string_view text) {
+    long long value = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (end != last || first == last) return 0;
+    if (error == std::errc::result_out_of_range) return *first == '-' ? INT_MIN : INT_MAX;
+    if (error != std::errc()) return 0;
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+// The first occurrence of word standing alone (spaces or the line's ends around it).
+std::size_t FindWord(std::string_view line, std::string_view word) {
+    for (std::size_t at = line.find(word); at != std::string_view::npos;
+         at = line.find(word, at + 1)) {
+        const std::size_t after = at + word.size();
+        if ((at == 0 || IsBlank(line[at - 1])) && (after == line.size() || IsBlank(line[after])))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// Structural soundness of a move of the side to move: its piece, target, promotion and
+// castling rook are where the make expects them, so that making it keeps the record
+// consistent. The legality test against the generated moves belongs here too.
+bool MoveIsPlayable(const Position& position, Move move) {
+    const Colour side = position.sideToMove;
+    const int sign = SignOf(side);
+    const Square from = MoveFrom(move), to = MoveTo(move);
+    const PieceCode piece = position.board[from], target = position.board[to];
+    if (move == NoMove || piece * sign <= 0) return false;  // no own piece to move
+    if (target * sign > 0 || target == King || target == -King) return false;
+    const int kind = piece * sign;
+    const int lastRank = side == White ? 7 : 0;
+    const bool reachesEdgeRank = RankOf(to) == 0 || RankOf(to) == 7;
+    if (MovePromotion(move) != 0 && (kind != Pawn || RankOf(to) != lastRank)) return false;
+    if (kind == Pawn && reachesEdgeRank && MovePromotion(move) == 0) return false;
+    if (kind == King && (to - from == 2 || to - from == -2)) {
+        // The make treats every two-file king step as castling and moves the corner rook.
+        const Square home = side == White ? E1 : E8;
+        const bool kingside = to > from;
+        const Square corner = kingside ? home + 3 : home - 4;
+        if (from != home || RankOf(to) != RankOf(from) || position.board[corner] != Rook * sign)
+            return false;
+        for (Square square = std::min(from, corner) + 1; square < std::max(from, corner);
+             ++square)
+            if (position.board[square] != 0) return false;
+    }
+    return true;
+}
+
+// Plays one move text on the game position; false, with the position unchanged, when it does
+// not name a playable move.
+bool PlayMoveText(Position& position, std::string_view token) {
+    if (token.size() != 4 && token.size() != 5) return false;
+    const Move move = TextToMove(token, position);
+    if (!MoveIsPlayable(position, move)) return false;
+    const Colour side = position.sideToMove;
+    UndoRecord undo;
+    SaveState(position, undo);
+    MakeMove(side, move, position, undo);
+    // A move that leaves its own king attacked would hand the search a position where the
+    // king can be taken.
+    if (IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
+        UnmakeMove(side, position, undo);
+        return false;
+    }
+    position.inCheck =
+        IsSquareAttacked(position, side, position.kingSquare[position.sideToMove]);
+    if (side == Black && gameFullmoveNumber < INT_MAX) ++gameFullmoveNumber;
+    TrimKeyHistory(position);
+    return true;
+}
+
+void PrintUciIdentity() {
+    WriteLine("id name Kelvara 5.1.0");
+    WriteLine("id author Ostrevik");
+    WriteLine("option name Hash type spin default 64 min 8 max 512");
+    WriteLine("option name Ponder type check default true");
+    WriteLine("uciok");
+}
+
+}  // namespace
+
+std::string TokenAfter(std::string_view line, std::string_view keyword) {
+    const std::size_t at = line.find(keyword);
+    if (at == std::string_view::npos) return std::string();
+    std::string_view rest = Trimmed(line.substr(at + keyword.size()));
+    std::size_t end = 0;
+    while (end < rest.size() && rest[end] != ' ') ++end;
+    return std::string(rest.substr(0, end));
+}
+
+int IntAfter(std::string_view line, std::string_view keyword) {
+    return ParseInt(TokenAfter(line, keyword));
+}
+
+void InitEngine() {
+    // Population-count table
+    InitPopCount();
+    // History bonus table: filled here once the history unit exists.
+    // Ponder option
+    ponderEnabled = true;
+    // Material and pawn tables: allocated here once the evaluation units exist.
+    // Transposition table. Should 64 MB not be had, a smaller table still lets the engine play.
+    std::size_t buckets = DefaultHashBuckets;
+    while (!HashResize(buckets) && buckets > 1) buckets /= 2;
+    // Console
+    InitConsole();
+    quitRequested = false;
+}
+
+void ReleaseEngine() { HashRelease(); }
+
+void CommandLoop() {
+    static Position position;  // the game, about 33 KB: kept off the stack
+    SetFromFen(StartFen, position);
+    gameFullmoveNumber = 1;
+    while (!quitRequested) {
+        if (!InputAvailable()) {
+            IdleWait();
+            continue;
+        }
+        DispatchCommand(ReadInput(), position);
+    }
+}
+
+void DispatchCommand(std::string_view line, Position& position) {
+    line = Trimmed(line);
+    if (line.empty()) return;
+    if (line == "quit") {
+        quitRequested = true;
+    } else if (line == "uci") {
+        PrintUciIdentity();
+    } else if (line == "isready") {
+        WriteLine("readyok");
+    } else if (StartsWith(line, "setoption ")) {
+        SetOptionCommand(line);
+    } else if (Contains(line, "ucinewgame")) {
+        NewGame(position);
+    } else if (StartsWith(line, "position ")) {
+        SetPositionCommand(line, position);
+    } else if (line == "d") {
+        ShowPosition(position);
+    }
+    // "eval", "go" and "perft" join here with the evaluation, search and move generation.
+    // Anything else, "stop" and "ponderhit" outside a search among it, is ignored.
+}
+
+void SetOptionCommand(std::string_view line) {
+    std::string lower(line);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::size_t at = lower.find("value ");
+    if (at == std::string::npos || at == 0) return;
+    const std::string_view value = Trimmed(std::string_view(lower).substr(at + 6));
+    if (Contains(lower, "name hash")) {
+        SetHashSize(value);
+    } else if (Contains(lower, "name ponder")) {
+        if (Contains(value, "true"))
+            ponderEnabled = true;
+        else if (Contains(value, "false"))
+            ponderEnabled = false;
+    }
+}
+
+void SetHashSize(std::string_view valueText) {
+    // Sizes outside the advertised range are brought into it rather than refused, so that the
+    // table always has a sound size.
+    const int asked = ParseInt(Trimmed(valueText));
+    const int megabytes = std::clamp(asked, MinHashMegabytes, MaxHashMegabytes);
+    if (megabytes != asked)
+        WriteLine("info string Hash " + Echo(Trimmed(valueText)) + " is outside 8..512, using " +
+                  std::to_string(megabytes));
+    const std::size_t buckets = static_cast<std::size_t>(megabytes) * HashBucketsPerMegabyte;
+    if (!HashResize(buckets))
+        WriteLine("info string cannot allocate " + std::to_string(megabytes) +
+                  " MB for the hash table, keeping " +
+                  std::to_string(hashBucketCount / HashBucketsPerMegabyte) + " MB");
+}
+
+void NewGame(Position& position) {
+    HashClear();
+    SetFromFen(StartFen, position);
+    gameFullmoveNumber = 1;
+}
+
+void SetPositionCommand(std::string_view line, Position& position) {
+    std::string_view head = line, movesText;
+    const std::size_t movesAt = FindWord(line, "moves");
+    if (movesAt != std::string_view::npos) {
+        head = line.substr(0, movesAt);
+        movesText = line.substr(movesAt + 5);
+    }
+    std::string_view fenText;
+    const std::size_t fenAt = head.find("fen ");
+    if (fenAt != std::string_view::npos) fenText = Trimmed(head.substr(fenAt + 4));
+    std::string why;
+    int fullmove = 1;
+    if (!SetFromFen(fenText, position, &why, &fullmove)) {
+        WriteLine("info string position ignored: " + why);
+        return;
+    }
+    gameFullmoveNumber = fullmove;
+    ApplyMoveList(position, movesText);
+}
+
+int ApplyMoveList(Position& position, std::string_view movesText) {
+    int played = 0;
+    std::size_t at = 0;
+    while (true) {
+        while (at < movesText.size() && IsBlank(movesText[at])) ++at;
+        if (at == movesText.size()) return played;
+        std::size_t end = at;
+        while (end < movesText.size() && !IsBlank(movesText[end])) ++end;
+        const std::string_view token = movesText.substr(at, end - at);
+        if (!PlayMoveText(position, token)) {
+            WriteLine("info string illegal move " + Echo(token) + ", it and the moves after it are ignored");
+            return played;
+        }
+        ++played;
+        at = end;
+    }
+}
+
+void ShowPosition(const Position& position) {
+    constexpr PieceArray<char> Letters = {
+        {'k', 'q', 'r', 'b', 'n', 'p', '.', 'P', 'N', 'B', 'R', 'Q', 'K'}};
+    for (int rank = 7; rank >= 0; --rank) {
+        std::string row = std::to_string(rank + 1) + " ";
+        for (int file = 0; file < 8; ++file) {
+            row += ' ';
+            row += Letters[position.board[8 * rank + file]];
+        }
+        WriteLine(row);
+    }
+    WriteLine("   a b c d e f g h");
+    WriteLine("Fen: " + PositionToFen(position, gameFullmoveNumber));
+    char key[17];
+    std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(position.hashKey));
+    WriteLine(std::string("Key: ") + key);
+}
+
+}  // namespace kelvara
