@@ -43,7 +43,9 @@ std::uint16_t Offset16(Score value) {
 
 // Depths are stored in eight bits: a negative depth (below the horizon) counts as 0, so that it
 // never reads back as a very deep result that nothing could replace.
-std::uint8_t Depth8(Depth depth) { return static_cast<std::uint8_t>(std::clamp(depth, 0, 255)); }
+std::uint8_t Depth8(Depth depth) {
+    return static_cast<std::uint8_t>(std::clamp(depth, 0, 255));
+}
 
 std::uint8_t GenerationBound(int generation, int bound) {
     assert(generation >= 0 && generation < HashGenerations && bound >= 0 && bound <= 3);
@@ -69,7 +71,9 @@ void HashClear() {
     hashGeneration = 0;
 }
 
-void HashNewSearch() { hashGeneration = (hashGeneration + 1) % HashGenerations; }
+void HashNewSearch() {
+    hashGeneration = (hashGeneration + 1) % HashGenerations;
+}
 
 void HashRelease() {
     std::free(hashTable);
@@ -85,8 +89,8 @@ int HashProbe(const Position& position, Move excluded) {
     return -1;
 }
 
-void HashStore(const Position& position, Score score, Depth depth, Score staticEval,
-               Move excluded, int generation, Move move, int bound) {
+void HashStore(const Position& position, Score score, Depth depth, Score staticEval, Move excluded,
+               int generation, Move move, int bound) {
     const std::uint64_t key = KeyInUse(position, excluded);
     HashEntry* bucket = BucketOf(key);
 

@@ -52,17 +52,29 @@ void HashRelease();
 // verification search) selects the excluded-move key.
 int HashProbe(const Position& position, Move excluded);
 // score must already be node-relative (ScoreToHash).
-void HashStore(const Position& position, Score score, Depth depth, Score staticEval,
-               Move excluded, int generation, Move move, int bound);
+void HashStore(const Position& position, Score score, Depth depth, Score staticEval, Move excluded,
+               int generation, Move move, int bound);
 
 Score ScoreToHash(Score score, int ply);
 Score ScoreFromHash(Score score, int ply);
 
-inline int HashEntryGeneration(const HashEntry& entry) { return entry.generationBound & 31; }
-inline int HashEntryBound(const HashEntry& entry) { return entry.generationBound >> 5; }
-inline Depth HashEntryDepth(const HashEntry& entry) { return entry.depth; }
-inline Move HashEntryMove(const HashEntry& entry) { return entry.move; }
-inline Score HashEntryScore(const HashEntry& entry) { return entry.score - HashScoreOffset; }
-inline Score HashEntryEval(const HashEntry& entry) { return entry.eval - HashScoreOffset; }
+inline int HashEntryGeneration(const HashEntry& entry) {
+    return entry.generationBound & 31;
+}
+inline int HashEntryBound(const HashEntry& entry) {
+    return entry.generationBound >> 5;
+}
+inline Depth HashEntryDepth(const HashEntry& entry) {
+    return entry.depth;
+}
+inline Move HashEntryMove(const HashEntry& entry) {
+    return entry.move;
+}
+inline Score HashEntryScore(const HashEntry& entry) {
+    return entry.score - HashScoreOffset;
+}
+inline Score HashEntryEval(const HashEntry& entry) {
+    return entry.eval - HashScoreOffset;
+}
 
 }  // namespace kelvara

@@ -25,7 +25,9 @@ constexpr int MaxHashMegabytes = 512;
 // An echoed input token is cut to this length, so that garbage cannot make a huge output line.
 constexpr std::size_t EchoLimit = 32;
 
-bool IsBlank(char byte) { return static_cast<unsigned char>(byte) <= 32; }
+bool IsBlank(char byte) {
+    return static_cast<unsigned char>(byte) <= 32;
+}
 
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -92,8 +94,7 @@ bool MoveIsPlayable(const Position& position, Move move) {
         const Square corner = kingside ? home + 3 : home - 4;
         if (from != home || RankOf(to) != RankOf(from) || position.board[corner] != Rook * sign)
             return false;
-        for (Square square = std::min(from, corner) + 1; square < std::max(from, corner);
-             ++square)
+        for (Square square = std::min(from, corner) + 1; square < std::max(from, corner); ++square)
             if (position.board[square] != 0) return false;
     }
     return true;
@@ -115,8 +116,7 @@ bool PlayMoveText(Position& position, std::string_view token) {
         UnmakeMove(side, position, undo);
         return false;
     }
-    position.inCheck =
-        IsSquareAttacked(position, side, position.kingSquare[position.sideToMove]);
+    position.inCheck = IsSquareAttacked(position, side, position.kingSquare[position.sideToMove]);
     if (side == Black && gameFullmoveNumber < INT_MAX) ++gameFullmoveNumber;
     TrimKeyHistory(position);
     return true;
@@ -160,7 +160,9 @@ void InitEngine() {
     quitRequested = false;
 }
 
-void ReleaseEngine() { HashRelease(); }
+void ReleaseEngine() {
+    HashRelease();
+}
 
 void CommandLoop() {
     static Position position;  // the game, about 33 KB: kept off the stack
@@ -265,7 +267,8 @@ int ApplyMoveList(Position& position, std::string_view movesText) {
         while (end < movesText.size() && !IsBlank(movesText[end])) ++end;
         const std::string_view token = movesText.substr(at, end - at);
         if (!PlayMoveText(position, token)) {
-            WriteLine("info string illegal move " + Echo(token) + ", it and the moves after it are ignored");
+            WriteLine("info string illegal move " + Echo(token) +
+                      ", it and the moves after it are ignored");
             return played;
         }
         ++played;

@@ -35,8 +35,8 @@ bool WaitForInput(int milliseconds);
 extern bool quitRequested;
 
 // Start-up, the command loop and the dispatcher.
-extern bool ponderEnabled;       // the "Ponder" option
-extern int gameFullmoveNumber;   // fullmove number of the game position, for its FEN
+extern bool ponderEnabled;      // the "Ponder" option
+extern int gameFullmoveNumber;  // fullmove number of the game position, for its FEN
 
 void InitEngine();
 void ReleaseEngine();

@@ -1,7 +1,5 @@
 // uci/UciConsole.cpp: the console layer, and every operating-system call of the engine: line
 // input from standard input that never blocks, one write per output line, the millisecond tick.
-#include "uci/Uci.h"
-
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+
+#include "uci/Uci.h"
 
 namespace kelvara {
 
@@ -24,16 +24,18 @@ constexpr int IdleWaitMs = 25;
 constexpr std::size_t InputCapacity = MaxInputLine + 1;
 
 char inputBuffer[InputCapacity];
-std::size_t inputHead = 0;     // first byte not yet handed out
-std::size_t inputTail = 0;     // one past the last byte read
-std::size_t scannedTo = 0;     // bytes before this have been searched for a line end
-bool inputEnded = false;       // end of file or an unreadable descriptor
-bool discardingLine = false;   // inside an over-long line, dropping bytes up to its end
-bool skipLineFeed = false;     // the last line ended with a carriage return
-std::size_t lineEnd = 0;       // index of the line end found, valid when lineFound
+std::size_t inputHead = 0;    // first byte not yet handed out
+std::size_t inputTail = 0;    // one past the last byte read
+std::size_t scannedTo = 0;    // bytes before this have been searched for a line end
+bool inputEnded = false;      // end of file or an unreadable descriptor
+bool discardingLine = false;  // inside an over-long line, dropping bytes up to its end
+bool skipLineFeed = false;    // the last line ended with a carriage return
+std::size_t lineEnd = 0;      // index of the line end found, valid when lineFound
 bool lineFound = false;
 
-bool IsLineEnd(char byte) { return byte == '\n' || byte == '\r'; }
+bool IsLineEnd(char byte) {
+    return byte == '\n' || byte == '\r';
+}
 
 // Drops the byte after a carriage-return line end when it is a line feed, so that CRLF ends
 // one line, not two.
@@ -198,6 +200,8 @@ bool WaitForInput(int milliseconds) {
     return true;
 }
 
-void IdleWait() { WaitForInput(IdleWaitMs); }
+void IdleWait() {
+    WaitForInput(IdleWaitMs);
+}
 
 }  // namespace kelvara

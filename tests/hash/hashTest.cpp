@@ -1,8 +1,8 @@
 // tests/hash/hashTest.cpp: the transposition table: probe and store with the replacement rule,
 // generations, resizing, and the mate-score conversion.
-#include "hash/hash.h"
-
 #include <gtest/gtest.h>
+
+#include "hash/hash.h"
 
 namespace kelvara {
 namespace {
@@ -99,9 +99,11 @@ TEST_F(Hash, ANewKeyReplacesTheFirstShallowestEntryOfTheSearch) {
 
 TEST_F(Hash, ANewKeyEvictsAnEntryOfAnEarlierSearchFirst) {
     Store(KeyInBucketZero(1), 1);
-    Store(KeyInBucketZero(2), 20, 0, 0, BOUND_EXACT, 0, 30);  // from the search before
+    Store(KeyInBucketZero(2), 20);
     Store(KeyInBucketZero(3), 1);
     Store(KeyInBucketZero(4), 1);
+    // Age the deep entry as if the search before had written it.
+    hashTable[1].generationBound = static_cast<std::uint8_t>(30 | BOUND_EXACT << 5);
     Store(KeyInBucketZero(9), 1);
     EXPECT_EQ(Find(KeyInBucketZero(2)), nullptr);
     EXPECT_EQ(Find(KeyInBucketZero(9)), &hashTable[1]);

@@ -91,8 +91,7 @@ bool SendBytes(EngineProcess& engine, std::string_view bytes, int timeoutMs) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
             continue;
         }
-        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return false;
+        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
         const int left = Remaining(deadline);
         if (left == 0) return false;
         pollfd descriptor{engine.toEngine, POLLOUT, 0};
@@ -147,7 +146,9 @@ bool ReadToEnd(EngineProcess& engine, std::vector<std::string>& lines, int timeo
     return engine.fromEngine < 0;
 }
 
-void CloseInput(EngineProcess& engine) { CloseFd(engine.toEngine); }
+void CloseInput(EngineProcess& engine) {
+    CloseFd(engine.toEngine);
+}
 
 bool WaitForExit(EngineProcess& engine, int timeoutMs) {
     if (engine.pid == 0) return engine.exited;

@@ -2,21 +2,21 @@
 // deadline on every wait so that a silent or stuck engine fails a test instead of hanging it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <sys/types.h>
-
 namespace kelvara {
 
 struct EngineProcess {
-    pid_t pid;         // 0 when not running
-    int toEngine;      // write end of the engine's standard input, -1 once closed
-    int fromEngine;    // read end of the engine's standard output, -1 once closed
+    pid_t pid;            // 0 when not running
+    int toEngine;         // write end of the engine's standard input, -1 once closed
+    int fromEngine;       // read end of the engine's standard output, -1 once closed
     std::string pending;  // output read but not yet split into lines
     bool exited;
-    int exitStatus;    // as from waitpid, valid when exited
+    int exitStatus;  // as from waitpid, valid when exited
 };
 
 // Starts the binary (KELVARA_BINARY by default) with the given arguments.

@@ -115,9 +115,9 @@ TEST_F(UciConsole, WaitsForTheLineEndAcrossPieces) {
 }
 
 TEST_F(UciConsole, ALongLineIsReadWholeAndAnOverLongOneIsDropped) {
-    const std::string longest = "position" + std::string(MaxInputLine - 16, ' ') + "moves e2e4";
-    ASSERT_EQ(longest.size(), MaxInputLine - 6);
-    const std::string overLong = "position" + std::string(MaxInputLine + 5, ' ') + "moves d2d4";
+    const std::string longest = "position" + std::string(MaxInputLine - 18, ' ') + "moves e2e4";
+    ASSERT_EQ(longest.size(), MaxInputLine);
+    const std::string overLong = "position" + std::string(MaxInputLine - 17, ' ') + "moves d2d4";
     testing::internal::CaptureStdout();
     UseFile(longest + "\r\nisready\n" + overLong + "\r\nuci\n" + overLong + "\nd");
     const std::vector<std::string> lines = AllLines();

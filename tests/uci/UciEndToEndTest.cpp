@@ -1,12 +1,11 @@
 // tests/uci/UciEndToEndTest.cpp: the engine binary driven over pipes as a GUI drives it: the
 // handshake, line framing, hostile input, and the end of the input.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
 
 #include "support/EngineProcess.h"
 
@@ -64,16 +63,20 @@ TEST_F(UciEndToEnd, DReportsFenAndKeyOfTheGamePosition) {
     };
     const Case cases[] = {
         {nullptr,
-         {"Fen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "Key: 896a45003a91b27b"}},
+         {"Fen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+          "Key: 896a45003a91b27b"}},
         {"position startpos moves e2e4",
          {"Fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
           "Key: 779939a6b616790f"}},
         {"position startpos",
-         {"Fen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "Key: 896a45003a91b27b"}},
+         {"Fen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+          "Key: 896a45003a91b27b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line != nullptr ? c.line : "start-up");
-        if (c.line != nullptr) ASSERT_TRUE(SendLine(engine, c.line));
+        if (c.line != nullptr) {
+            ASSERT_TRUE(SendLine(engine, c.line));
+        }
         EXPECT_EQ(FenAndKey(), c.expected);
     }
     ASSERT_TRUE(SendLine(engine, "position startpos moves e2e4 e7e5 g1f3"));
@@ -84,15 +87,15 @@ TEST_F(UciEndToEnd, DReportsFenAndKeyOfTheGamePosition) {
 
 TEST_F(UciEndToEnd, MegabyteLinesAreReadWholeOrDroppedWhole) {
     // A line of more than a megabyte counts whole: its moves stand at its end.
-    ASSERT_TRUE(SendLine(engine, "position startpos " + std::string(1536 * 1024, ' ') +
-                                     "moves e2e4"));
+    ASSERT_TRUE(
+        SendLine(engine, "position startpos " + std::string(1536 * 1024, ' ') + "moves e2e4"));
     ExpectReady();
     const std::vector<std::string> afterLongLine = FenAndKey();
     ASSERT_EQ(afterLongLine.size(), 2u);
     EXPECT_EQ(afterLongLine[1], "Key: 779939a6b616790f");
     // A line beyond the limit is dropped whole: its head must not reset the position either.
-    ASSERT_TRUE(SendLine(engine, "position startpos " + std::string(5 * 1024 * 1024, ' ') +
-                                     "moves d2d4"));
+    ASSERT_TRUE(
+        SendLine(engine, "position startpos " + std::string(5 * 1024 * 1024, ' ') + "moves d2d4"));
     std::vector<std::string> lines;
     ExpectReady(&lines);
     ASSERT_EQ(lines.size(), 1u);
@@ -133,10 +136,9 @@ TEST_F(UciEndToEnd, HostileInputLeavesTheEngineAnswering) {
         ASSERT_TRUE(SendLine(engine, line));
         ExpectReady();
     }
-    EXPECT_EQ(FenAndKey(),
-              (std::vector<std::string>{
-                  "Fen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-                  "Key: 896a45003a91b27b"}));
+    EXPECT_EQ(FenAndKey(), (std::vector<std::string>{
+                               "Fen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                               "Key: 896a45003a91b27b"}));
 }
 
 TEST_F(UciEndToEnd, ClosingTheInputEndsTheEngine) {

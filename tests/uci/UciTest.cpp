@@ -1,7 +1,5 @@
 // tests/uci/UciTest.cpp: the dispatcher and its handlers, run in-process with standard output
 // captured: the protocol answers, options, "position" with its faults, and "d".
-#include "uci/Uci.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,6 +9,7 @@
 #include "board/Board.h"
 #include "hash/hash.h"
 #include "support/PositionCheck.h"
+#include "uci/Uci.h"
 
 namespace kelvara {
 namespace {
@@ -116,7 +115,9 @@ TEST_F(Uci, HashOptionResizesWithinTheAdvertisedRange) {
         const std::vector<std::string> output = Run(c.line);
         EXPECT_EQ(hashBucketCount, c.buckets);
         EXPECT_EQ(output.size(), c.reported ? 1u : 0u);
-        if (c.reported) EXPECT_EQ(output[0].rfind("info string ", 0), 0u);
+        if (c.reported) {
+            EXPECT_EQ(output[0].rfind("info string ", 0), 0u);
+        }
     }
     Run("setoption name Hash value 16");
     Run("setoption name Hash");
@@ -190,7 +191,9 @@ TEST_F(Uci, DShowsTheBoardFenAndKey) {
         char key[17];
         std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(game.hashKey));
         EXPECT_EQ(output[10], std::string("Key: ") + key);
-        if (c.key != nullptr) EXPECT_EQ(output[10], std::string("Key: ") + c.key);
+        if (c.key != nullptr) {
+            EXPECT_EQ(output[10], std::string("Key: ") + c.key);
+        }
     }
     const std::vector<std::string> diagram = Run("d");
     EXPECT_EQ(diagram[0], "8  r n b q k b n r");
@@ -234,23 +237,23 @@ TEST_F(Uci, AMoveListStopsAtTheFirstMoveThatCannotBePlayed) {
         {"", "d2d4", "e9e4"},
         {"", "d2d4", "d7"},
         {"", "d2d4", "d7d5xx"},
-        {"", "d2d4", "e4e5"},         // no piece on the from-square
-        {"", "d2d4", "e2e4"},         // the other side's turn
-        {"", "d2d4 e7e5", "e1d2"},    // onto an own piece
-        {"", "d2d4 e7e5", "e2e4q"},   // a promotion short of the last rank
-        {"", "d2d4 e7e5", "g1f3n"},   // a promotion of a knight
+        {"", "d2d4", "e4e5"},        // no piece on the from-square
+        {"", "d2d4", "e2e4"},        // the other side's turn
+        {"", "d2d4 e7e5", "d1d4"},   // onto an own piece
+        {"", "d2d4 e7e5", "e2e4q"},  // a promotion short of the last rank
+        {"", "d2d4 e7e5", "g1f3n"},  // a promotion of a knight
         {"", "e2e4 d7d5 e4d5 e8d7 d5d6 d7c6 d6e7 c6b6", "e7f8"},  // no promotion on the last rank
-        {"", "e2e4 e7e5 g1f3 d7d6 f1b5", "a7a6"},  // leaves the own king in check
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "", "e1g1"},        // no rook to castle with
-        {"4k3/8/8/8/8/8/8/4KB1R w K - 0 1", "", "e1g1"},      // a piece in the way
-        {"4k3/8/8/8/8/8/K7/7R w - - 0 1", "", "a2g1"},        // a two-file step off the home rank
-        {"4k3/8/8/8/8/8/8/q3K3 w - - 0 1", "", "e1f1"},       // walks into an attack
-        {"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "", "e2d3"},    // a pinned piece
-        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "", "a1e8"},        // onto the enemy king
+        {"", "e2e4 e7e5 g1f3 d7d6 f1b5", "a7a6"},                 // leaves the own king in check
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", "", "e1g1"},            // no rook to castle with
+        {"4k3/8/8/8/8/8/8/4KB1R w K - 0 1", "", "e1g1"},          // a piece in the way
+        {"4k3/8/8/8/8/8/K7/7R w - - 0 1", "", "a2g1"},      // a two-file step off the home rank
+        {"4k3/8/8/8/8/8/8/q3K3 w - - 0 1", "", "e1f1"},     // walks into an attack
+        {"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "", "e2d3"},  // a pinned piece
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "", "a1e8"},     // onto the enemy king
     };
     for (const Case& c : cases) {
-        const std::string head = std::string("position ") +
-                                 (c.fen[0] != 0 ? std::string("fen ") + c.fen : "startpos");
+        const std::string head =
+            std::string("position ") + (c.fen[0] != 0 ? std::string("fen ") + c.fen : "startpos");
         const std::string good = c.good[0] != 0 ? std::string(" moves ") + c.good : "";
         const std::string line = head + (c.good[0] != 0 ? good + " " : " moves ") + c.bad + " a2a3";
         SCOPED_TRACE(line);
