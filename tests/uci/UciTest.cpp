@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/move.h"
 #include "hash/hash.h"
+#include "movegen/MoveGen.h"
+#include "ordering/Sort.h"
+#include "support/Epd.h"
 #include "support/PositionCheck.h"
 #include "uci/Uci.h"
 
@@ -269,6 +273,33 @@ TEST_F(Uci, AMoveListStopsAtTheFirstMoveThatCannotBePlayed) {
         EXPECT_EQ(Fen(), expectedFen);
         EXPECT_EQ(game.gamePly, expectedPly);
         ExpectConsistent(game);
+    }
+}
+
+// Every legal move of every data position is accepted by "position ... moves", with the move
+// number counted on and the record consistent; and "d" reads every FEN back as it was given.
+TEST_F(Uci, DataPositionsRoundTripAndAcceptEveryLegalMove) {
+    static Position reference;
+    static MoveList legal;
+    for (const char* file : {"perft.epd", "positions-500.epd"}) {
+        const std::vector<EpdLine> lines = ReadEpd(file);
+        ASSERT_FALSE(lines.empty()) << file;
+        for (const EpdLine& epd : lines) {
+            SCOPED_TRACE(epd.fen);
+            EXPECT_TRUE(Run("position fen " + epd.fen).empty());
+            EXPECT_EQ(Fen(), epd.fen);
+            const int fullmove = gameFullmoveNumber;
+            ASSERT_TRUE(SetFromFen(epd.fen, reference));
+            GenerateLegalMoves(reference, legal);
+            for (int i = 1; i <= legal.count; ++i) {
+                const std::string move = MoveToText(legal.moves[i]);
+                SCOPED_TRACE(move);
+                ASSERT_TRUE(Run("position fen " + epd.fen + " moves " + move).empty());
+                ASSERT_EQ(game.gamePly, 1);
+                EXPECT_EQ(gameFullmoveNumber, fullmove + reference.sideToMove);
+                ExpectConsistent(game);
+            }
+        }
     }
 }
 
