@@ -1,0 +1,157 @@
+// eval/Material.cpp: the material record: score, phase, scale factors and ending flags from the
+// ten piece counts, and the material table it is written to.
+#include "eval/Material.h"
+
+#include <cstring>
+
+#include "eval/params.h"
+
+namespace kelvara {
+
+MaterialHashEntry* materialTable = nullptr;
+
+namespace {
+
+// Material values and corrections, white's view.
+constexpr int PawnValueMg = 80, PawnValueEg = 100;
+constexpr int KnightValue = 325, BishopValue = 325, RookValue = 500, QueenValue = 975;
+constexpr int WinningPiecesBonus = 30;  // a piece ahead, when nothing damps the winning side
+constexpr int BishopPairBonus = 50;
+constexpr int RookPairMg = 16, RookPairEg = 32;
+constexpr int QueenWithRookMg = 8, QueenWithRookEg = 16;
+constexpr int FullScale = 16, PawnEndingScale = 24;
+constexpr int MaxPhase = 24;
+
+struct SideCounts {
+    int pawns, knights, bishops, rooks, queens;
+    int units;  // minors + 2 rooks + 4 queens
+    int heavy;  // rooks + 2 queens
+};
+
+SideCounts CountSide(const Position& position, Colour colour) {
+    const int sign = SignOf(colour);
+    SideCounts c{};
+    c.pawns = PopCount(position.pieceBB[Pawn * sign]);
+    c.knights = PopCount(position.pieceBB[Knight * sign]);
+    c.bishops = PopCount(position.pieceBB[Bishop * sign]);
+    c.rooks = PopCount(position.pieceBB[Rook * sign]);
+    c.queens = PopCount(position.pieceBB[Queen * sign]);
+    c.units = c.knights + c.bishops + 2 * c.rooks + 4 * c.queens;
+    c.heavy = c.rooks + 2 * c.queens;
+    return c;
+}
+
+// How much of a winning score the side `own` can hope to convert, from the counts alone;
+// `scale` arrives as 16 (or 24 in a pawn ending) and is returned unchanged where no rule fits.
+int SideScale(const SideCounts& own, const SideCounts& enemy, int scale) {
+    const int enemyMinors = enemy.knights + enemy.bishops;
+    if (own.pawns == 0) {
+        if (own.units <= 1) return 0;
+        if (own.units == 2 && own.knights == 2) return (enemy.units > 0 || enemy.pawns == 0) ? 0 : 4;
+        if (own.units == 2 && own.bishops == 2 && enemy.units == 1 && enemy.knights == 1) return 8;
+        if (own.units - enemy.units < 2 && own.heavy <= 2) return 4;
+        return scale;
+    }
+    if (own.pawns == 1) {
+        if (enemyMinors > 0) {
+            if (own.units == 1) return 8;
+            if (own.units == 2 && own.knights == 2) return 8;
+            if (own.units + 1 - enemy.units < 2 && own.heavy <= 2) return 12;
+            return scale;
+        }
+        if (enemy.rooks > 0) {
+            if (own.units == 1) return 4;
+            if (own.units == 2 && own.knights == 2) return 4;
+            if (own.units + 2 - enemy.units < 2 && own.heavy <= 2) return 8;
+            return scale;
+        }
+    }
+    return scale;
+}
+
+}  // namespace
+
+void AllocateMaterialTable() {
+    if (materialTable == nullptr) materialTable = new MaterialHashEntry[MaterialTableSize];
+    std::memset(materialTable, 0, sizeof(MaterialHashEntry) * MaterialTableSize);
+}
+
+void ReleaseMaterialTable() {
+    delete[] materialTable;
+    materialTable = nullptr;
+}
+
+int EvaluateMaterial(const Position& position) {
+    const SideCounts w = CountSide(position, White), b = CountSide(position, Black);
+    std::uint32_t flags = 0;
+    int whiteScale = FullScale, blackScale = FullScale;
+
+    // Ending flags, each test independent of the others
+    if (w.pawns == 0 && b.pawns == 0) {
+        flags |= MAT_NO_PAWNS;
+        if ((w.units == 2 && b.units == 0 && w.knights == 1 && w.bishops == 1) ||
+            (b.units == 2 && w.units == 0 && b.knights == 1 && b.bishops == 1))
+            flags |= MAT_KBN_VS_K;
+    }
+    if (w.units == 0 && b.units == 0) {
+        flags |= MAT_PAWNS_ONLY;
+        whiteScale = blackScale = PawnEndingScale;
+    }
+    if ((w.units == 1 && b.units == 0 && w.bishops == 1 && w.pawns > 0) ||
+        (b.units == 1 && w.units == 0 && b.bishops == 1 && b.pawns > 0))
+        flags |= MAT_LONE_BISHOP_PAWNS;
+    if (w.units == 2 && b.units == 2 && w.rooks == 1 && b.rooks == 1) {
+        flags |= MAT_ROOK_ENDING;
+        if (w.pawns + b.pawns == 1) flags |= MAT_KRP_VS_KR;
+    }
+    if (w.units == 4 && b.units == 4 && w.queens == 1 && b.queens == 1) flags |= MAT_QUEEN_ENDING;
+
+    // Scale factors
+    whiteScale = SideScale(w, b, whiteScale);
+    blackScale = SideScale(b, w, blackScale);
+    // Opposite-coloured bishops draw so often that they override every rule above.
+    if (w.units == 1 && b.units == 1 && w.bishops == 1 && b.bishops == 1) {
+        const bool whiteLight = (position.pieceBB[Bishop] & LightSquares) != 0;
+        const bool blackLight = (position.pieceBB[-Bishop] & LightSquares) != 0;
+        if (whiteLight != blackLight) whiteScale = blackScale = 8;
+    }
+
+    int phase = w.knights + w.bishops + b.knights + b.bishops + 2 * (w.rooks + b.rooks) +
+                4 * (w.queens + b.queens);
+    if (phase > MaxPhase) phase = MaxPhase;
+
+    if (w.queens > 0) flags |= MAT_WHITE_QUEEN;
+    if (b.queens > 0) flags |= MAT_BLACK_QUEEN;
+
+    // Score
+    const int pieces = KnightValue * (w.knights - b.knights) + BishopValue * (w.bishops - b.bishops) +
+                       RookValue * (w.rooks - b.rooks) + QueenValue * (w.queens - b.queens);
+    int mg = PawnValueMg * (w.pawns - b.pawns) + pieces;
+    int eg = PawnValueEg * (w.pawns - b.pawns) + pieces;
+    if (pieces > 0 && whiteScale == FullScale) {
+        mg += WinningPiecesBonus;
+        eg += WinningPiecesBonus;
+    } else if (pieces < 0 && blackScale == FullScale) {
+        mg -= WinningPiecesBonus;
+        eg -= WinningPiecesBonus;
+    }
+    if (w.bishops > 1) mg += BishopPairBonus, eg += BishopPairBonus;
+    if (b.bishops > 1) mg -= BishopPairBonus, eg -= BishopPairBonus;
+    if (w.rooks > 1) mg -= RookPairMg, eg -= RookPairEg;
+    if (b.rooks > 1) mg += RookPairMg, eg += RookPairEg;
+    if (w.queens > 0 && w.rooks + w.queens > 1) mg -= QueenWithRookMg, eg -= QueenWithRookEg;
+    if (b.queens > 0 && b.rooks + b.queens > 1) mg += QueenWithRookMg, eg += QueenWithRookEg;
+
+    const int index = static_cast<int>(position.materialKey & 0xFFFF);
+    MaterialHashEntry& entry = materialTable[index];
+    entry.key = position.materialKey;
+    entry.mg = static_cast<std::int16_t>(mg);
+    entry.eg = static_cast<std::int16_t>(eg);
+    entry.phase = static_cast<std::uint8_t>(phase);
+    entry.whiteScale = static_cast<std::uint8_t>(whiteScale);
+    entry.blackScale = static_cast<std::uint8_t>(blackScale);
+    entry.materialFlags = flags;
+    return index;
+}
+
+}  // namespace kelvara
