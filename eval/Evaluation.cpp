@@ -19,16 +19,32 @@ namespace {
 
 enum PieceSlot { KnightSlot, BishopSlot, RookSlot, QueenSlot };
 
-// King-zone weights of the pieces that reach the enemy king's zone.
-constexpr int KnightZoneWeight = 35, BishopZoneWeight = 25, RookZoneWeight = 30,
-              QueenZoneWeight = 65;
+// What each kind earns or pays, as (mg, eg) pairs: reaching the enemy king's zone (weight),
+// standing where an enemy pawn attacks it, attacking an enemy pawn or a lighter piece that no
+// pawn protects, attacking a heavier piece, and each square of mobility.
+struct PieceWeights {
+    int zoneWeight;
+    int attackedMg, attackedEg;
+    int pawnTargetMg, pawnTargetEg;
+    int pieceTargetMg, pieceTargetEg;
+    int heavyTargetMg, heavyTargetEg;
+    int mobilityMg, mobilityEg;
+};
+constexpr PieceWeights KnightWeights = {35, 22, 30, 3, 15, 9, 18, 18, 40, 5, 2};
+constexpr PieceWeights BishopWeights = {25, 22, 30, 3, 15, 9, 18, 18, 40, 0, 0};
+constexpr PieceWeights RookWeights = {30, 30, 40, 0, 10, 6, 18, 10, 20, 3, 4};
+constexpr PieceWeights QueenWeights = {65, 35, 45, 0, 0, 6, 15, 0, 0, 3, 2};
+// A bishop's mobility counts more on the squares it should aim at.
+constexpr int BishopForwardMg = 7, BishopForwardEg = 4, BishopBackwardMg = 3, BishopBackwardEg = 2;
 constexpr int RookZoneWithQueenMg = 15;
+constexpr int OutpostStep = 5, BishopOutpostTarget = 7;
 constexpr int ThreatBonus = 25;  // two or more threats at once cannot all be parried
 constexpr int TrappedBishopPenalty = 125;
 constexpr int RookOpenFile = 20, RookHalfOpenFile = 10;
 constexpr int RookKingFileBonus[8] = {30, 5, 0, 0, 0, 0, 0, 0};
 constexpr int ShutInRookBase = 70, ShutInRookPerMove = 5, ShutInRookMobility = 6;
-constexpr int MaxTempoPhase = 24;
+constexpr int RookSeventhMg = 20, RookSeventhEg = 40, QueenSeventhMg = 8, QueenSeventhEg = 16;
+constexpr int MaxPhase = 24;
 constexpr int FullScale = 16;
 
 // By colour: the outpost ranks in the enemy half, and the squares a bishop should aim at.
@@ -70,20 +86,29 @@ bool PawnDefends(const Position& position, Colour us, Square s) {
     return (PawnAttacks[us ^ 1][s] & position.pieceBB[Pawn * SignOf(us)]) != 0;
 }
 
-// The steps every piece kind shares: king-zone contact, being attacked by a pawn, and the
-// attack union.
-void CommonTerms(Colour us, Square s, Bitboard attacks, PieceSlot slot, int zoneWeight,
-                 int attackedMg, int attackedEg, EvalState& state, const Scorer& score) {
+// The steps every piece kind shares, in their order: king-zone contact, standing where an
+// enemy pawn attacks it, and the attack union.
+void CommonTerms(Colour us, Square s, Bitboard attacks, PieceSlot slot, const PieceWeights& w,
+                 EvalState& state, const Scorer& score) {
     const Colour them = us ^ 1;
     if (attacks & state.kingZone[them]) {
         ++state.attackerCount[us];
-        state.attackWeight[us] += zoneWeight;
+        state.attackWeight[us] += w.zoneWeight;
     }
     if (state.pawnAttackSet[them] & SquareMask[s]) {
         ++state.threatCount[them];
-        score.Add(-attackedMg, -attackedEg);
+        score.Add(-w.attackedMg, -w.attackedEg);
     }
     state.pieceAttacks[us][slot] |= attacks;
+}
+
+// Attacking a heavier piece counts as a threat whether the target is defended or not.
+void HeavyTarget(Colour us, Bitboard attacks, Bitboard heavier, const PieceWeights& w,
+                 EvalState& state, const Scorer& score) {
+    if (attacks & heavier) {
+        ++state.threatCount[us];
+        score.Add(w.heavyTargetMg, w.heavyTargetEg);
+    }
 }
 
 }  // namespace
@@ -97,8 +122,7 @@ void PrepareEvalState(const Position& position, std::uint32_t materialFlags, Eva
     for (Colour colour : {White, Black}) {
         const Square king = position.kingSquare[colour];
         state.kingZone[colour] = SquareMask[king] | KingAttacks[king];
-        state.mobilityArea[colour] =
-            ~(position.colorBB[colour] | state.pawnAttackSet[colour ^ 1]);
+        state.mobilityArea[colour] = ~(position.colorBB[colour] | state.pawnAttackSet[colour ^ 1]);
     }
     // Pawn contact with the enemy king's zone counts as one attacker, without weight.
     if (state.pawnAttackSet[White] & state.kingZone[Black]) ++state.attackerCount[White];
@@ -109,35 +133,37 @@ void EvaluateKnight(const Position& position, Colour us, Square s, EvalState& st
     const Colour them = us ^ 1;
     const int sign = SignOf(us);
     const Scorer score{state, sign};
+    const PieceWeights& w = KnightWeights;
     const Bitboard attacks = KnightAttacks[s];
     const Bitboard free = Undefended(state, them);
     const Square rs = us == White ? s : 63 - s;
 
     score.Add(KnightSquareMg[rs], KnightSquareEg[rs]);
-    CommonTerms(us, s, attacks, KnightSlot, KnightZoneWeight, 22, 30, state, score);
-    if (attacks & position.pieceBB[-Pawn * sign] & free) score.Add(3, 15);
-    if (attacks & position.pieceBB[-Bishop * sign] & free) score.Add(9, 18);
-    if (attacks & (position.pieceBB[-Rook * sign] | position.pieceBB[-Queen * sign])) {
-        ++state.threatCount[us];
-        score.Add(18, 40);
-    }
+    CommonTerms(us, s, attacks, KnightSlot, w, state, score);
+    if (attacks & position.pieceBB[-Pawn * sign] & free) score.Add(w.pawnTargetMg, w.pawnTargetEg);
+    if (attacks & position.pieceBB[-Bishop * sign] & free)
+        score.Add(w.pieceTargetMg, w.pieceTargetEg);
+    HeavyTarget(us, attacks, position.pieceBB[-Rook * sign] | position.pieceBB[-Queen * sign], w,
+                state, score);
     const int m = PopCount(attacks & state.mobilityArea[us]);
-    score.Add(5 * m, 2 * m);
+    score.Add(w.mobilityMg * m, w.mobilityEg * m);
 
     // Outpost: each step counts only after the one before it
     if (!OnOutpost(position, us, s)) return;
-    score.Add(5, 5);
+    score.Add(OutpostStep, OutpostStep);
     if (!PawnDefends(position, us, s)) return;
-    score.Add(5, 5);
+    score.Add(OutpostStep, OutpostStep);
     if (!HasTarget(position, state, us, attacks)) return;
-    score.Add(5, 5);
-    if (FileNumber[s] == 4 || FileNumber[s] == 5 || RelativeRank(us, s) == 5) score.Add(5, 5);
+    score.Add(OutpostStep, OutpostStep);
+    if (FileNumber[s] == 4 || FileNumber[s] == 5 || RelativeRank(us, s) == 5)
+        score.Add(OutpostStep, OutpostStep);
 }
 
 void EvaluateBishop(const Position& position, Colour us, Square s, EvalState& state) {
     const Colour them = us ^ 1;
     const int sign = SignOf(us);
     const Scorer score{state, sign};
+    const PieceWeights& w = BishopWeights;
     const Bitboard enemyPawns = position.pieceBB[-Pawn * sign];
     const Square rs = us == White ? s : 63 - s;
 
@@ -151,55 +177,55 @@ void EvaluateBishop(const Position& position, Colour us, Square s, EvalState& st
     const Bitboard attacks = BishopAttacks(position, s);
     const Bitboard free = Undefended(state, them);
     score.Add(BishopSquareMg[rs], BishopSquareEg[rs]);
-    CommonTerms(us, s, attacks, BishopSlot, BishopZoneWeight, 22, 30, state, score);
-    if (attacks & enemyPawns & free) score.Add(3, 15);
-    if (attacks & position.pieceBB[-Knight * sign] & free) score.Add(9, 18);
-    if (attacks & (position.pieceBB[-Rook * sign] | position.pieceBB[-Queen * sign])) {
-        ++state.threatCount[us];
-        score.Add(18, 40);
-    }
+    CommonTerms(us, s, attacks, BishopSlot, w, state, score);
+    if (attacks & enemyPawns & free) score.Add(w.pawnTargetMg, w.pawnTargetEg);
+    if (attacks & position.pieceBB[-Knight * sign] & free)
+        score.Add(w.pieceTargetMg, w.pieceTargetEg);
+    HeavyTarget(us, attacks, position.pieceBB[-Rook * sign] | position.pieceBB[-Queen * sign], w,
+                state, score);
     const Bitboard reach = attacks & state.mobilityArea[us];
     const int forward = PopCount(reach & BishopForward[us]);
     const int backward = PopCount(reach & ~BishopForward[us]);
-    score.Add(7 * forward + 3 * backward, 4 * forward + 2 * backward);
+    score.Add(BishopForwardMg * forward + BishopBackwardMg * backward,
+              BishopForwardEg * forward + BishopBackwardEg * backward);
 
     // Outpost
     if (!OnOutpost(position, us, s) || !PawnDefends(position, us, s)) return;
-    score.Add(5, 5);
-    if (HasTarget(position, state, us, attacks)) score.Add(7, 7);
+    score.Add(OutpostStep, OutpostStep);
+    if (HasTarget(position, state, us, attacks))
+        score.Add(BishopOutpostTarget, BishopOutpostTarget);
 }
 
 void EvaluateRook(const Position& position, Colour us, Square s, EvalState& state) {
     const Colour them = us ^ 1;
     const int sign = SignOf(us);
     const Scorer score{state, sign};
+    const PieceWeights& w = RookWeights;
     const Bitboard attacks = RookAttacks(position, s);
     const Bitboard free = Undefended(state, them);
     const Bitboard ownPawns = position.pieceBB[Pawn * sign];
     const Bitboard enemyPawns = position.pieceBB[-Pawn * sign];
-    const bool ownQueen = (state.materialFlags & (us == White ? MAT_WHITE_QUEEN : MAT_BLACK_QUEEN)) != 0;
+    const bool ownQueen =
+        (state.materialFlags & (us == White ? MAT_WHITE_QUEEN : MAT_BLACK_QUEEN)) != 0;
     const Square ownKing = position.kingSquare[us], enemyKing = position.kingSquare[them];
 
     score.Add(RookSquareMg[us == White ? s : 63 - s], 0);
-    CommonTerms(us, s, attacks, RookSlot, RookZoneWeight, 30, 40, state, score);
+    CommonTerms(us, s, attacks, RookSlot, w, state, score);
     if ((attacks & state.kingZone[them]) && ownQueen) score.Add(RookZoneWithQueenMg, 0);
-    if (attacks & enemyPawns & free) score.Add(0, 10);
+    if (attacks & enemyPawns & free) score.Add(w.pawnTargetMg, w.pawnTargetEg);
     if (attacks & (position.pieceBB[-Knight * sign] | position.pieceBB[-Bishop * sign]) & free)
-        score.Add(6, 18);
-    if (attacks & position.pieceBB[-Queen * sign]) {
-        ++state.threatCount[us];
-        score.Add(10, 20);
-    }
+        score.Add(w.pieceTargetMg, w.pieceTargetEg);
+    HeavyTarget(us, attacks, position.pieceBB[-Queen * sign], w, state, score);
     const int m = PopCount(attacks & state.mobilityArea[us]);
-    score.Add(3 * m, 4 * m);
+    score.Add(w.mobilityMg * m, w.mobilityEg * m);
 
     // Rook file
     const Bitboard file = FileMask[FileOf(s)];
     if ((ownPawns & file) == 0) {
         if ((enemyPawns & file) == 0) {
             score.Add(RookOpenFile, RookOpenFile);
-            // Square order, not rank order: the rule reads "below" the enemy king as a lower
-            // square number for white and a higher one for black.
+            // Square order, not rank order: "below" the enemy king is a lower square number
+            // for white and a higher one for black, so on a shared rank it depends on files.
             const bool facesKing = us == White ? s < enemyKing : s > enemyKing;
             if (facesKing && ownQueen) {
                 const int files = FileNumber[s] - FileNumber[enemyKing];
@@ -210,7 +236,7 @@ void EvaluateRook(const Position& position, Colour us, Square s, EvalState& stat
         }
     } else if (m < ShutInRookMobility &&
                (RelativeRank(us, ownKing) == 1 || RankOf(ownKing) == RankOf(s))) {
-        // A rook shut in on the far side of its own uncastled king.
+        // A rook shut in on the far side of its own king.
         const int kingFile = FileNumber[ownKing], rookFile = FileNumber[s];
         int pen = 0;
         if ((kingFile >= 5 && rookFile > kingFile) || (kingFile <= 4 && rookFile < kingFile))
@@ -221,31 +247,47 @@ void EvaluateRook(const Position& position, Colour us, Square s, EvalState& stat
     }
 
     // Seventh rank
-    if (RelativeRank(us, s) >= 7 &&
-        (RelativeRank(us, enemyKing) >= RelativeRank(us, s) ||
-         (attacks & enemyPawns & RankMask[RankOf(s)])))
-        score.Add(20, 40);
+    if (RelativeRank(us, s) >= 7 && (RelativeRank(us, enemyKing) >= RelativeRank(us, s) ||
+                                     (attacks & enemyPawns & RankMask[RankOf(s)])))
+        score.Add(RookSeventhMg, RookSeventhEg);
 }
 
 void EvaluateQueen(const Position& position, Colour us, Square s, EvalState& state) {
     const Colour them = us ^ 1;
     const int sign = SignOf(us);
     const Scorer score{state, sign};
+    const PieceWeights& w = QueenWeights;
     const Bitboard attacks = QueenAttacks(position, s);
     const Square rs = us == White ? s : 63 - s;
 
     score.Add(QueenSquareMg[rs], QueenSquareEg[rs]);
-    CommonTerms(us, s, attacks, QueenSlot, QueenZoneWeight, 35, 45, state, score);
+    CommonTerms(us, s, attacks, QueenSlot, w, state, score);
     // Any man no pawn protects, the king included.
-    if (attacks & position.colorBB[them] & Undefended(state, them)) score.Add(6, 15);
+    if (attacks & position.colorBB[them] & Undefended(state, them))
+        score.Add(w.pieceTargetMg, w.pieceTargetEg);
     const int m = PopCount(attacks & state.mobilityArea[us]);
-    score.Add(3 * m, 2 * m);
+    score.Add(w.mobilityMg * m, w.mobilityEg * m);
 
     // Seventh rank
     if (RelativeRank(us, s) >= 7 &&
         (RelativeRank(us, position.kingSquare[them]) >= RelativeRank(us, s) ||
          (attacks & position.pieceBB[-Pawn * sign] & RankMask[RankOf(s)])))
-        score.Add(8, 16);
+        score.Add(QueenSeventhMg, QueenSeventhEg);
+}
+
+void EvaluatePieces(const Position& position, EvalState& state) {
+    for (Colour colour : {White, Black})
+        for (Bitboard pieces = position.pieceBB[Knight * SignOf(colour)]; pieces; pieces &= pieces - 1)
+            EvaluateKnight(position, colour, LowestBit(pieces), state);
+    for (Colour colour : {White, Black})
+        for (Bitboard pieces = position.pieceBB[Bishop * SignOf(colour)]; pieces; pieces &= pieces - 1)
+            EvaluateBishop(position, colour, LowestBit(pieces), state);
+    for (Colour colour : {White, Black})
+        for (Bitboard pieces = position.pieceBB[Rook * SignOf(colour)]; pieces; pieces &= pieces - 1)
+            EvaluateRook(position, colour, LowestBit(pieces), state);
+    for (Colour colour : {White, Black})
+        for (Bitboard pieces = position.pieceBB[Queen * SignOf(colour)]; pieces; pieces &= pieces - 1)
+            EvaluateQueen(position, colour, LowestBit(pieces), state);
 }
 
 Score Evaluate(const Position& position) {
@@ -271,16 +313,7 @@ Score Evaluate(const Position& position) {
         PrepareEvalState(position, flags, state);
 
         // Piece terms
-        for (PieceCode kind : {Knight, Bishop, Rook, Queen})
-            for (Colour colour : {White, Black})
-                for (Bitboard pieces = position.pieceBB[kind * SignOf(colour)]; pieces;
-                     pieces &= pieces - 1) {
-                    const Square s = LowestBit(pieces);
-                    if (kind == Knight) EvaluateKnight(position, colour, s, state);
-                    else if (kind == Bishop) EvaluateBishop(position, colour, s, state);
-                    else if (kind == Rook) EvaluateRook(position, colour, s, state);
-                    else EvaluateQueen(position, colour, s, state);
-                }
+        EvaluatePieces(position, state);
         mg += state.mg;
         eg += state.eg;
 
@@ -321,7 +354,7 @@ Score Evaluate(const Position& position) {
     // Blend by phase, then scale by what the leading side can still win; both divisions
     // truncate towards zero, so the result is the same for either colour.
     const int phase = record.phase;
-    int s = (phase * mg + (MaxTempoPhase - phase) * eg) / MaxTempoPhase;
+    int s = (phase * mg + (MaxPhase - phase) * eg) / MaxPhase;
     if (s > 0 && record.whiteScale != FullScale)
         s = s * record.whiteScale / FullScale;
     else if (s < 0 && record.blackScale != FullScale)

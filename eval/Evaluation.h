@@ -36,6 +36,8 @@ void EvaluateKnight(const Position& position, Colour colour, Square square, Eval
 void EvaluateBishop(const Position& position, Colour colour, Square square, EvalState& state);
 void EvaluateRook(const Position& position, Colour colour, Square square, EvalState& state);
 void EvaluateQueen(const Position& position, Colour colour, Square square, EvalState& state);
+// All of them, in that order.
+void EvaluatePieces(const Position& position, EvalState& state);
 
 // The static score, positive when the side to move stands better. Needs the material and
 // pawn tables; changes nothing but their entries.

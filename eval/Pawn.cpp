@@ -2,6 +2,8 @@
 // weighs each passed pawn against the kings, the pieces and the squares in front of it.
 #include "eval/Pawn.h"
 
+#include <cassert>
+
 #include "board/attacks.h"
 #include "eval/Material.h"
 #include "eval/Safety.h"
@@ -107,7 +109,8 @@ int PassedPawnValue(const Position& position, Colour us, Square s, std::uint32_t
     const Colour them = us ^ 1;
     const int sign = SignOf(us);
     const int r = RelativeRank(us, s);
-    const Square stop = s + (us == White ? 8 : -8);
+    const Square stop = s + (us == White ? 8 : -8);  // on the board: no pawn stands on rank 1 or 8
+    assert(stop >= 0 && stop <= 63);
     const Square ownKing = position.kingSquare[us], enemyKing = position.kingSquare[them];
 
     int v = PassedBase[r];
@@ -192,10 +195,9 @@ int EvaluatePawns(const Position& position) {
 void EvaluatePassedPawns(const Position& position, int& eg, int materialIndex, Bitboard passed,
                          Bitboard whiteAttacks, Bitboard blackAttacks) {
     const std::uint32_t flags = materialTable[materialIndex].materialFlags;
-    // A pawn on its last rank (a set-up oddity) is worth nothing here: every table is 0 there.
-    for (Bitboard pawns = passed & position.pieceBB[Pawn] & ~RankMask[7]; pawns; pawns &= pawns - 1)
+    for (Bitboard pawns = passed & position.pieceBB[Pawn]; pawns; pawns &= pawns - 1)
         eg += PassedPawnValue(position, White, LowestBit(pawns), flags, whiteAttacks, blackAttacks);
-    for (Bitboard pawns = passed & position.pieceBB[-Pawn] & ~RankMask[0]; pawns; pawns &= pawns - 1)
+    for (Bitboard pawns = passed & position.pieceBB[-Pawn]; pawns; pawns &= pawns - 1)
         eg -= PassedPawnValue(position, Black, LowestBit(pawns), flags, blackAttacks, whiteAttacks);
 }
 

@@ -28,6 +28,7 @@ int StormRank(Bitboard enemyPawns, Colour colour, int file) {
     return colour == White ? 9 - RankNumber[LowestBit(onFile)] : RankNumber[HighestBit(onFile)];
 }
 
+// The king's shelter, or halfway to the better shelter a castling move still open would give.
 int CastledShelter(Colour colour, Square king, int rights, int kingside, Square kingsideSquare,
                    int queenside, Square queensideSquare, int pawnIndex) {
     const int current = KingShelterFor(colour, king, pawnIndex);
@@ -67,11 +68,13 @@ void ApplyKingShelter(const Position& position, std::uint32_t materialFlags, int
                       int pawnIndex) {
     // Without the enemy queen a bare king front is no liability.
     if (materialFlags & MAT_BLACK_QUEEN)
-        mg -= CastledShelter(White, position.kingSquare[White], position.castleRights, 1, G1, 2,
-                             B1, pawnIndex);
+        mg -= CastledShelter(White, position.kingSquare[White], position.castleRights,
+                             CastleKingsideRight[White], G1, CastleQueensideRight[White], B1,
+                             pawnIndex);
     if (materialFlags & MAT_WHITE_QUEEN)
-        mg += CastledShelter(Black, position.kingSquare[Black], position.castleRights, 4, G8, 8,
-                             B8, pawnIndex);
+        mg += CastledShelter(Black, position.kingSquare[Black], position.castleRights,
+                             CastleKingsideRight[Black], G8, CastleQueensideRight[Black], B8,
+                             pawnIndex);
 }
 
 int KingAttackBonus(int attackerCount, int attackWeight, bool hasQueen) {

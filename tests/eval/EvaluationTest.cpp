@@ -1,0 +1,200 @@
+// tests/eval/EvaluationTest.cpp: whole evaluations of known positions, the colour symmetry of
+// the evaluation, and its independence from the evaluations before it.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "eval/Endgame.h"
+#include "eval/Evaluation.h"
+#include "eval/Material.h"
+#include "eval/params.h"
+#include "support/Epd.h"
+#include "support/EvalTables.h"
+
+namespace kelvara {
+namespace {
+
+struct ScoreCase {
+    const char* fen;
+    Score score;
+};
+
+// Known scores: each is exact, so any misread term shows up.
+constexpr ScoreCase ScoreCases[] = {
+    // Everything cancels but the tempo, which is the side to move's.
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", 3},
+    // Bare kings scale to 0.
+    {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0},
+    {"8/8/3k4/8/8/3K4/8/8 b - - 0 1", 0},
+    // Bishop and knight: material 680, the corner for the lone king, the king distance bonus,
+    // and nothing else (no tempo either).
+    {"k7/8/1K6/8/8/8/8/5BN1 w - - 0 1", 680 + 100 + 50},    // light bishop, light corner
+    {"k7/8/1K6/8/8/8/8/5BN1 b - - 0 1", -(680 + 100 + 50)},
+    {"k7/8/1K6/8/8/8/8/2B3N1 w - - 0 1", 680 + 20 + 50},    // dark bishop, wrong corner
+    {"7k/8/8/8/8/8/8/K2B1N2 w - - 0 1", 680 + 20 + 0},      // light bishop, dark corner h8
+    {"1nb5/8/8/8/8/6k1/8/7K w - - 0 1", -(680 + 100 + 50)},  // black light bishop, h1 corner
+};
+
+TEST(Evaluation, KnownScores) {
+    static Position position;
+    FreshEvalTables();
+    for (const ScoreCase& c : ScoreCases) {
+        SCOPED_TRACE(c.fen);
+        if (SetTestPosition(c.fen, position)) {
+            EXPECT_EQ(Evaluate(position), c.score);
+        }
+    }
+}
+
+// The colour-mirrored FEN: ranks flipped, colours swapped, the other side to move, castling
+// rights and the en-passant square mirrored.
+std::string MirrorFen(const std::string& fen) {
+    const std::size_t space = fen.find(' ');
+    const std::string placement = fen.substr(0, space);
+    std::vector<std::string> ranks;
+    std::size_t start = 0;
+    for (std::size_t slash; (slash = placement.find('/', start)) != std::string::npos;
+         start = slash + 1)
+        ranks.push_back(placement.substr(start, slash - start));
+    ranks.push_back(placement.substr(start));
+    std::string mirrored;
+    for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank) {
+        if (!mirrored.empty()) mirrored += '/';
+        for (char c : *rank)
+            mirrored += std::isupper(static_cast<unsigned char>(c))
+                            ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                            : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    std::vector<std::string> fields;
+    for (std::size_t at = space + 1, next; at < fen.size(); at = next + 1) {
+        next = fen.find(' ', at);
+        if (next == std::string::npos) next = fen.size();
+        fields.push_back(fen.substr(at, next - at));
+    }
+    mirrored += fields[0] == "w" ? " b" : " w";
+    std::string castling;
+    for (char c : std::string("KQkq")) {
+        const char swapped = std::isupper(static_cast<unsigned char>(c))
+                                 ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                                 : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (fields[1].find(swapped) != std::string::npos) castling += c;
+    }
+    mirrored += " " + (castling.empty() ? std::string("-") : castling);
+    std::string ep = fields[2];
+    if (ep != "-") ep[1] = static_cast<char>('1' + '8' - ep[1]);
+    mirrored += " " + ep;
+    for (std::size_t f = 3; f < fields.size(); ++f) mirrored += " " + fields[f];
+    return mirrored;
+}
+
+TEST(Evaluation, MirrorFenFlipsEverything) {
+    EXPECT_EQ(MirrorFen("r3k2r/pppq1ppp/8/3pP3/8/8/PPP2PPP/R3K2R w Kq d6 0 12"),
+              "r3k2r/ppp2ppp/8/8/3Pp3/8/PPPQ1PPP/R3K2R b Qk d3 0 12");
+}
+
+// The two rules that are not colour-symmetric on purpose, and how to see them in a position.
+// 1. A pawnless ending with an even material score counts the score as black's.
+bool EvenPawnlessEnding(const Position& position) {
+    const MaterialHashEntry& record = materialTable[EvaluateMaterial(position)];
+    const std::uint32_t flags = record.materialFlags;
+    return (flags & MAT_NO_PAWNS) && !(flags & (MAT_PAWNS_ONLY | MAT_KBN_VS_K)) &&
+           record.mg == 0 &&
+           KingDistanceBonus[Distance(position.kingSquare[White], position.kingSquare[Black])] != 0;
+}
+// 2. The open-file bonus toward the enemy king compares square numbers, which the mirror keeps
+// in file order on a shared rank.
+bool RookBesideKingOnItsRank(const Position& position) {
+    for (Colour us : {White, Black}) {
+        const int sign = SignOf(us);
+        const Square king = position.kingSquare[us ^ 1];
+        if (position.pieceBB[Queen * sign] == 0) continue;
+        for (Bitboard rooks = position.pieceBB[Rook * sign]; rooks; rooks &= rooks - 1) {
+            const Square s = LowestBit(rooks);
+            const Bitboard pawns = position.pieceBB[Pawn] | position.pieceBB[-Pawn];
+            const int files = FileOf(s) - FileOf(king);
+            if (RankOf(s) == RankOf(king) && (pawns & FileMask[FileOf(s)]) == 0 && files >= -1 &&
+                files <= 1)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(Evaluation, MirroredPositionScoresTheSame) {
+    static Position position, mirrored;
+    FreshEvalTables();
+    int excused = 0;
+    for (const EpdLine& line : ReadEpd("positions-500.epd")) {
+        SCOPED_TRACE(line.fen);
+        const std::string mirrorFen = MirrorFen(line.fen);
+        if (!SetTestPosition(line.fen, position) || !SetTestPosition(mirrorFen, mirrored)) continue;
+        if (EvenPawnlessEnding(position) || RookBesideKingOnItsRank(position)) {
+            ++excused;
+            continue;
+        }
+        EXPECT_EQ(Evaluate(position), Evaluate(mirrored)) << mirrorFen;
+    }
+    EXPECT_LT(excused, 25);  // the excuses stay rare, or the test would test little
+}
+
+// The asymmetric rules on their own: the mirror does not undo them.
+TEST(Evaluation, DeliberateAsymmetries) {
+    static Position position, mirrored;
+    FreshEvalTables();
+    // Rook against rook, kings two apart: an even score takes the bonus away from white, in
+    // the position and in its mirror alike.
+    const std::string rooks = "r3k3/8/4K3/8/8/8/8/R7 w - - 0 1";
+    SetTestPosition(rooks, position);
+    SetTestPosition(MirrorFen(rooks), mirrored);
+    for (const Position* p : {&position, &mirrored}) {
+        int mg = 0, eg = 0;
+        EXPECT_FALSE(RecognizeEndgame(*p, EvaluateMaterial(*p), mg, eg));
+        EXPECT_EQ(mg, -50);
+        EXPECT_EQ(eg, -50);
+    }
+    // A white rook beside the black king on its rank, on an open file, is below it by square
+    // number and earns 5; the mirrored black rook is not above the white king's square.
+    const std::string beside = "8/8/8/8/3Rk3/8/8/Q3K3 b - - 0 1";
+    SetTestPosition(beside, position);
+    SetTestPosition(MirrorFen(beside), mirrored);
+    EvalState white, black;
+    PrepareEvalState(position, materialTable[EvaluateMaterial(position)].materialFlags, white);
+    PrepareEvalState(mirrored, materialTable[EvaluateMaterial(mirrored)].materialFlags, black);
+    EvaluateRook(position, White, D4, white);
+    EvaluateRook(mirrored, Black, D5, black);
+    EXPECT_EQ(white.mg + black.mg, 5);
+    EXPECT_EQ(white.eg + black.eg, 0);
+}
+
+TEST(Evaluation, ScoreDoesNotDependOnEarlierEvaluations) {
+    static Position position;
+    std::vector<std::string> fens;
+    for (const EpdLine& line : ReadEpd("positions-500.epd")) {
+        fens.push_back(line.fen);
+        fens.push_back(MirrorFen(line.fen));
+    }
+    // A pawnless position with queens, whose shelter slot a fresh table must not fake.
+    fens.push_back("3qk3/8/8/8/8/8/8/3QK3 w - - 0 1");
+    std::vector<Score> fresh;
+    for (const std::string& fen : fens) {
+        FreshEvalTables();
+        SetTestPosition(fen, position);
+        fresh.push_back(Evaluate(position));
+    }
+    FreshEvalTables();
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t k = 0; k < fens.size(); ++k) {
+            // Second pass in reverse, so every position also follows the ones after it.
+            const std::size_t at = pass == 0 ? k : fens.size() - 1 - k;
+            SCOPED_TRACE(fens[at]);
+            SetTestPosition(fens[at], position);
+            EXPECT_EQ(Evaluate(position), fresh[at]);
+        }
+}
+
+}  // namespace
+}  // namespace kelvara
