@@ -9,6 +9,9 @@
 
 #include "board/Board.h"
 #include "board/move.h"
+#include "eval/Evaluation.h"
+#include "eval/Material.h"
+#include "eval/Pawn.h"
 #include "hash/hash.h"
 #include "movegen/MoveGen.h"
 
@@ -151,7 +154,9 @@ void InitEngine() {
     // History bonus table: filled here once the history unit exists.
     // Ponder option
     ponderEnabled = true;
-    // Material and pawn tables: allocated here once the evaluation units exist.
+    // Material and pawn tables
+    AllocateMaterialTable();
+    AllocatePawnTable();
     // Transposition table. Should 64 MB not be had, a smaller table still lets the engine play.
     std::size_t buckets = DefaultHashBuckets;
     while (!HashResize(buckets) && buckets > 1) buckets /= 2;
@@ -161,6 +166,8 @@ void InitEngine() {
 }
 
 void ReleaseEngine() {
+    ReleaseMaterialTable();
+    ReleasePawnTable();
     HashRelease();
 }
 
@@ -182,6 +189,8 @@ void DispatchCommand(std::string_view line, Position& position) {
     if (line.empty()) return;
     if (line == "quit") {
         quitRequested = true;
+    } else if (line == "eval") {
+        EvalCommand(position);
     } else if (line == "uci") {
         PrintUciIdentity();
     } else if (line == "isready") {
@@ -195,7 +204,7 @@ void DispatchCommand(std::string_view line, Position& position) {
     } else if (line == "d") {
         ShowPosition(position);
     }
-    // "eval", "go" and "perft" join here with the evaluation, search and move generation.
+    // "go" and "perft" join here with the search and move generation.
     // Anything else, "stop" and "ponderhit" outside a search among it, is ignored.
 }
 

@@ -13,6 +13,7 @@
 #include "eval/params.h"
 #include "support/Epd.h"
 #include "support/EvalTables.h"
+#include "uci/Uci.h"
 
 namespace kelvara {
 namespace {
@@ -194,6 +195,32 @@ TEST(Evaluation, ScoreDoesNotDependOnEarlierEvaluations) {
             SetTestPosition(fens[at], position);
             EXPECT_EQ(Evaluate(position), fresh[at]);
         }
+}
+
+// "eval" through the dispatcher: one line, the side to move's view.
+TEST(Evaluation, EvalCommandPrintsTheScore) {
+    static Position game;
+    FreshEvalTables();
+    SetFromFen(StartFen, game);
+    struct EvalCase {
+        const char* position;
+        const char* output;
+    };
+    const EvalCase evalCases[] = {
+        {"position startpos", "Score = 3\n"},
+        {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", "Score = 3\n"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "Score = 0\n"},
+        {"position fen k7/8/1K6/8/8/8/8/5BN1 b - - 0 1", "Score = -830\n"},
+        {"position fen 1k6/8/P4K2/8/8/8/8/8 w - - 0 1", "Score = 0\n"},
+    };
+    for (const EvalCase& c : evalCases) {
+        SCOPED_TRACE(c.position);
+        testing::internal::CaptureStdout();
+        DispatchCommand(c.position, game);
+        DispatchCommand("eval", game);
+        DispatchCommand("eval now", game);  // not the command: a line must equal "eval"
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+    }
 }
 
 }  // namespace
