@@ -231,8 +231,8 @@ void SetHashSize(std::string_view valueText) {
     const int asked = ParseInt(Trimmed(valueText));
     const int megabytes = std::clamp(asked, MinHashMegabytes, MaxHashMegabytes);
     if (megabytes != asked)
-        WriteLine("info string Hash " + Echo(Trimmed(valueText)) + " is outside 8..512, using " +
-                  std::to_string(megabytes));
+        WriteLine("info string Hash value " + Echo(Trimmed(valueText)) + " taken as " +
+                  std::to_string(megabytes) + " (range 8..512)");
     const std::size_t buckets = static_cast<std::size_t>(megabytes) * HashBucketsPerMegabyte;
     if (!HashResize(buckets))
         WriteLine("info string cannot allocate " + std::to_string(megabytes) +
