@@ -59,4 +59,44 @@ void SetOptionCommand(std::string_view line);
 // The "d" command: board diagram, FEN and key.
 void ShowPosition(const Position& position);
 
+// Search-time state: the budget of the running search, its limits, and the poll that reads
+// the clock and the input while the search runs on this one thread.
+inline constexpr int PollInterval = 50000;                // nodes between two polls
+inline constexpr std::uint32_t PonderTime = 86400000;     // 24 hours: pondering
+inline constexpr std::uint32_t InfiniteTime = 172800000;  // 48 hours: no clock limit
+
+extern std::uint64_t nodeCount;          // nodes of this search
+extern int pollCountdown;                // nodes left until the next poll
+extern bool stopSearch;                  // every search level unwinds at its next check
+extern std::uint32_t searchStartTick;    // Tick() at the start of the search
+extern std::uint32_t allottedTime;       // current budget in ms; reaching it stops the search
+extern std::uint32_t maximumTime;        // the budget when the search needs more time
+extern std::uint32_t startAllottedTime;  // the normal budget, to tell whether it was raised
+extern std::uint32_t savedAllottedTime;  // the clock budget, kept aside while pondering
+extern std::uint32_t savedMaximumTime;
+extern bool pondering;           // set by "go ponder", cleared by "ponderhit"
+extern bool infiniteSearch;      // "go infinite": the answer waits for "stop"
+extern bool fixedTime;           // "go movetime": the budget is exact, no early stop
+extern std::uint64_t nodeLimit;  // "go nodes": stop once nodeCount reaches it; 0 none
+
+// Back to a search without limits: both budgets InfiniteTime, no node limit, no flags.
+void ClearSearchLimits();
+// Sets allottedTime and maximumTime from the clock values of a "go" line (0 when absent).
+// Negative values read as 0; a movestogo of 0 or less counts as absent.
+void AllocateTime(const Position& position, std::int64_t wtime, std::int64_t btime,
+                  std::int64_t winc, std::int64_t binc, std::int64_t movestogo);
+// Caps both budgets at the given time and switches the early stop off.
+void SetMoveTime(std::int64_t milliseconds);
+// Starts the counters of a new search: no nodes, no stop, the first poll due.
+void ResetSearchCounters();
+// Called by the search when pollCountdown drops below 1: checks the clock and the node limit
+// and reads at most one input line.
+void PollInput();
+// Acts on one line read while a search runs or waits; true when the line ends a wait
+// ("stop", "quit", "ponderhit").
+bool HandleSearchInput(std::string_view line);
+// Holds back the answer of a finished ponder or infinite search until "stop", "quit" or
+// "ponderhit", sleeping on the input meanwhile.
+void WaitForStop();
+
 }  // namespace kelvara

@@ -1,0 +1,255 @@
+// ordering/Sort.cpp: scoring, sorting and handing out of move lists for the main and the
+// quiescence search, and the static exchange evaluation that decides which captures lose.
+#include "ordering/Sort.h"
+
+#include "board/Board.h"
+#include "board/attacks.h"
+#include "movegen/MoveGen.h"
+#include "ordering/History.h"
+
+namespace kelvara {
+
+int CaptureScore(const Position& position, Move move) {
+    const PieceCode victim = position.board[MoveTo(move)];
+    const PieceCode attacker = position.board[MoveFrom(move)];
+    if (victim == 0 && IsCapture(move)) return 1 * 128 - 1;  // en passant: pawn takes pawn
+    if (victim != 0) return PieceValue[victim] * 128 - PieceValue[attacker];
+    return PieceValue[MovePromotion(move)];  // promotion onto an empty square
+}
+
+int HistoryScore(const Position& position, const HistoryTables& tables, Move move) {
+    const Square from = MoveFrom(move), to = MoveTo(move);
+    int h = tables.history[position.board[from]][to];
+    if (h > 0) h += GoodHistoryBonus;
+    return h + CentreBonus[to] - CentreBonus[from];
+}
+
+int MoveScore(const Position& position, const HistoryTables& tables, Move move, int ply,
+              Move hashMove) {
+    if (move == hashMove) return HashMoveScore;
+    // A tactical move that is also a killer keeps its capture key.
+    if (IsTactical(move)) return TacticalScore + CaptureScore(position, move);
+    if (move == tables.killers[ply][0]) return FirstKillerScore;
+    if (move == tables.killers[ply][1]) return SecondKillerScore;
+    return HistoryScore(position, tables, move);
+}
+
+void ScoreMoves(const Position& position, MoveList& list, const HistoryTables& tables, int ply,
+                Move hashMove) {
+    if (list.count <= 1) return;  // a single move is never compared
+    for (int i = 1; i <= list.count; ++i)
+        list.scores[i] = MoveScore(position, tables, list.moves[i], ply, hashMove);
+}
+
+void ScoreQuiescenceMoves(const Position& position, MoveList& list) {
+    if (list.count <= 1) return;
+    for (int i = 1; i <= list.count; ++i) {
+        const Move move = list.moves[i];
+        // Only the capture flag counts: quiet checks and bare promotions go after captures.
+        list.scores[i] =
+            IsCapture(move) ? TacticalScore + CaptureScore(position, move) : QuietQuiescenceScore;
+    }
+}
+
+void SortMoves(MoveList& list) {
+    for (int j = 2; j <= list.count; ++j) {
+        const Move move = list.moves[j];
+        const int score = list.scores[j];
+        int i = j - 1;
+        // Strictly lower only, so that equal scores keep the generator's order.
+        for (; i >= 1 && list.scores[i] < score; --i) {
+            list.moves[i + 1] = list.moves[i];
+            list.scores[i + 1] = list.scores[i];
+        }
+        list.moves[i + 1] = move;
+        list.scores[i + 1] = score;
+    }
+}
+
+Move NextMove(MoveList& list) {
+    if (list.cursor >= list.count) return NoMove;
+    return list.moves[++list.cursor];
+}
+
+void PrepareSearchList(Position& position, MoveList& list, MoveList& badCaptures, int ply,
+                       Move hashMove, const HistoryTables& tables, const CheckInfo& checkInfo) {
+    if (position.inCheck)
+        GenerateEvasions(position, list, checkInfo);
+    else
+        GenerateAllMoves(position, list);
+    ScoreMoves(position, list, tables, ply, hashMove);
+    SortMoves(list);
+    list.cursor = 0;
+    list.stage = StageGoodTactical;
+    badCaptures.count = 0;
+    badCaptures.cursor = 0;
+}
+
+void PrepareQuiescenceList(Position& position, MoveList& list, const CheckInfo& checkInfo,
+                           Depth qdepth) {
+    if (position.inCheck)
+        GenerateEvasions(position, list, checkInfo);
+    else if (qdepth >= 0)
+        GenerateCapturesAndChecks(position, list, checkInfo);
+    else
+        GenerateCaptures(position, list);
+    ScoreQuiescenceMoves(position, list);
+    SortMoves(list);
+    list.cursor = 0;
+}
+
+Move PickMove(MoveList& list, MoveList& badCaptures, const Position& position, Move hashMove) {
+    if (list.stage == StageGoodTactical) {
+        while (list.cursor < list.count) {
+            const Move move = list.moves[++list.cursor];
+            if (move == hashMove) return move;  // the hash move skips the exchange test
+            if (!IsTactical(move)) {
+                // The list is sorted, so every tactical move lies before the first quiet one;
+                // the quiet move is handed out again by the next stage.
+                --list.cursor;
+                list.stage = StageRemaining;
+                break;
+            }
+            if (!StaticExchangeLoses(position, move)) return move;
+            badCaptures.moves[++badCaptures.count] = move;
+        }
+        if (list.stage == StageGoodTactical) list.stage = StageDeferred;
+    }
+    if (list.stage == StageRemaining) {
+        if (list.cursor < list.count) return list.moves[++list.cursor];
+        list.stage = StageDeferred;
+    }
+    if (badCaptures.cursor < badCaptures.count) return badCaptures.moves[++badCaptures.cursor];
+    return NoMove;
+}
+
+namespace {
+
+// Room for the longest exchange: gain[1..n] with n at most one more than the pieces besides
+// the mover.
+inline constexpr int GainSlots = 34;
+
+struct ExchangeState {
+    Bitboard attackers;
+    Bitboard orthogonalSliders;
+    Bitboard diagonalSliders;
+};
+
+// Adds the slider, of either colour, that stands right behind the piece on square as seen
+// from the exchange square, now that the piece has been used up. The attack set of the square
+// stops at its first occupied square, so the candidate set holds at most that one piece.
+void AddXrayAttacker(Square square, int direction, ExchangeState& state, const Position& position) {
+    Bitboard candidates = 0;
+    switch (direction) {
+        case 10:  // east
+            candidates =
+                RankAttackSet(position, square) & state.orthogonalSliders & Rays[1][square];
+            break;
+        case -10:  // west
+            candidates =
+                RankAttackSet(position, square) & state.orthogonalSliders & Rays[0][square];
+            break;
+        case 1:  // north
+            candidates =
+                FileAttackSet(position, square) & state.orthogonalSliders & Rays[2][square];
+            break;
+        case -1:  // south
+            candidates =
+                FileAttackSet(position, square) & state.orthogonalSliders & Rays[3][square];
+            break;
+        case 11:  // north-east
+            candidates =
+                Diag315AttackSet(position, square) & state.diagonalSliders & Rays[5][square];
+            break;
+        case -11:  // south-west
+            candidates =
+                Diag315AttackSet(position, square) & state.diagonalSliders & Rays[6][square];
+            break;
+        case -9:  // north-west
+            candidates =
+                Diag45AttackSet(position, square) & state.diagonalSliders & Rays[4][square];
+            break;
+        case 9:  // south-east
+            candidates =
+                Diag45AttackSet(position, square) & state.diagonalSliders & Rays[7][square];
+            break;
+        default:  // no common line: nothing can stand behind
+            break;
+    }
+    state.attackers |= candidates;
+}
+
+// Knights and kings uncover nothing when they leave their square.
+bool UncoversLine(PieceCode piece) {
+    const int kind = piece < 0 ? -piece : piece;
+    return kind == Pawn || kind == Bishop || kind == Rook || kind == Queen;
+}
+
+// The least valuable attacker of the side within the set, lowest square first among pieces of
+// one kind; NoSquare when the side has none.
+Square LeastValuableAttacker(const Position& position, Colour side, Bitboard attackers) {
+    const int sign = SignOf(side);
+    for (int kind = Pawn; kind <= Queen; ++kind) {
+        const Bitboard pieces = attackers & position.pieceBB[kind * sign];
+        if (pieces != 0) return LowestBitOf(pieces);
+    }
+    const Square king = position.kingSquare[side];
+    if ((attackers & SquareMask[king]) != 0) return king;
+    return NoSquare;
+}
+
+}  // namespace
+
+bool StaticExchangeLoses(const Position& position, Move move) {
+    const Square from = MoveFrom(move), to = MoveTo(move);
+    const PieceCode mover = position.board[from], victim = position.board[to];
+    const int moverValue = PieceValue[mover], victimValue = PieceValue[victim];
+    const Colour us = position.sideToMove, them = us ^ 1;
+    const int theirSign = SignOf(them);
+
+    // Early answers, cheapest first.
+    if (victimValue >= moverValue) return false;
+    if (moverValue > 1 && (PawnAttacks[us][to] & position.pieceBB[Pawn * theirSign]) != 0)
+        return true;
+    if (moverValue > 5 && (KnightAttacks[to] & position.pieceBB[Knight * theirSign]) != 0)
+        return true;
+    const int moverKind = mover < 0 ? -mover : mover;
+    if (moverKind == Pawn && victim == 0 && IsCapture(move)) return false;       // en passant
+    if (moverKind == King && (to - from == 2 || to - from == -2)) return false;  // castling
+
+    // Play the exchange out. The occupancy is never updated: pieces that have captured stay
+    // on their squares for the attack queries, and x-rays open only behind the piece used.
+    ExchangeState state;
+    state.orthogonalSliders = position.pieceBB[Rook] | position.pieceBB[-Rook] |
+                              position.pieceBB[Queen] | position.pieceBB[-Queen];
+    state.diagonalSliders = position.pieceBB[Bishop] | position.pieceBB[-Bishop] |
+                            position.pieceBB[Queen] | position.pieceBB[-Queen];
+    state.attackers = AttackersOf(position, to);
+
+    int gain[GainSlots];
+    gain[1] = victimValue;
+    int current = moverValue;  // the value of the piece now standing on the target square
+    state.attackers &= ClearMask[from];
+    if (UncoversLine(mover)) AddXrayAttacker(from, Direction[to][from], state, position);
+
+    Colour side = us;
+    int n = 1;
+    while (state.attackers != 0 && n + 1 < GainSlots) {
+        side ^= 1;
+        const Square square = LeastValuableAttacker(position, side, state.attackers);
+        if (square == NoSquare) break;
+        ++n;
+        gain[n] = current - gain[n - 1];
+        current = PieceValue[position.board[square]];
+        state.attackers &= ClearMask[square];
+        if (UncoversLine(position.board[square]))
+            AddXrayAttacker(square, Direction[to][square], state, position);
+    }
+
+    // Each side may stop instead of recapturing.
+    for (int k = n; k >= 2; --k)
+        if (gain[k] > -gain[k - 1]) gain[k - 1] = -gain[k];
+    return gain[1] < 0;
+}
+
+}  // namespace kelvara

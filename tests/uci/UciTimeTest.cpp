@@ -1,0 +1,126 @@
+// tests/uci/UciTimeTest.cpp: the time budget from the clock values, the limits of a search,
+// and the lines that a running or waiting search acts on.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "board/Board.h"
+#include "uci/Uci.h"
+
+namespace kelvara {
+namespace {
+
+TEST(UciTime, BudgetFollowsTheClockOfTheSideToMove) {
+    struct Case {
+        Colour side;
+        std::int64_t wtime, btime, winc, binc, movestogo;
+        std::uint32_t allotted, maximum;
+    };
+    const Case cases[] = {
+        {White, 60000, 1000, 0, 0, 0, 2000, 7500},  // white's clock, not black's
+        {Black, 60000, 1000, 0, 0, 0, 33, 33},      // below 3 s the maximum is the budget
+        {White, 60000, 0, 1000, 0, 0, 3500, 15000},
+        {White, 2400, 0, 1000, 0, 0, 80, 80},
+        {White, 10000, 0, 0, 0, 1, 5000, 7500},
+        {White, 50000, 0, 0, 0, 25, 2500, 12500},  // divided by 20, not 25
+        {White, 100000, 0, 0, 0, 40, 5000, 25000},
+        {Black, 0, 100000, 0, 0, 40, 5000, 25000},
+        {White, 60000, 0, 0, 0, -3, 2000, 7500},     // a negative count is no count
+        {White, 60000, 0, -1000, 0, 0, 2000, 7500},  // a negative increment is none
+        {White, -500, 0, 0, 0, 0, 0, 0},             // a fallen flag: answer at once
+        {Black, 60000, -1, 0, 5000, 0, 0, 0},
+        {White, std::int64_t{1} << 40, 0, 0, 0, 0, 143165576, 536870911},  // saturates
+    };
+    static Position position;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wtime << " " << c.btime << " " << c.winc << " "
+                                        << c.binc << " " << c.movestogo);
+        position.sideToMove = c.side;
+        AllocateTime(position, c.wtime, c.btime, c.winc, c.binc, c.movestogo);
+        EXPECT_EQ(allottedTime, c.allotted);
+        EXPECT_EQ(maximumTime, c.maximum);
+    }
+}
+
+TEST(UciTime, MoveTimeCapsTheBudgetAndTurnsTheEarlyStopOff) {
+    ClearSearchLimits();
+    SetMoveTime(750);
+    EXPECT_EQ(allottedTime, 750u);
+    EXPECT_EQ(maximumTime, 750u);
+    EXPECT_TRUE(fixedTime);
+
+    static Position position;
+    position.sideToMove = White;
+    ClearSearchLimits();
+    AllocateTime(position, 60000, 0, 0, 0, 0);  // 2000 and 7500
+    SetMoveTime(5000);
+    EXPECT_EQ(allottedTime, 2000u);  // whichever limit comes first
+    EXPECT_EQ(maximumTime, 5000u);
+}
+
+TEST(UciTime, PonderhitInstallsTheSavedBudget) {
+    ClearSearchLimits();
+    savedAllottedTime = 3000;
+    savedMaximumTime = 9000;
+    allottedTime = maximumTime = startAllottedTime = PonderTime;
+    pondering = true;
+    EXPECT_TRUE(HandleSearchInput("ponderhit"));
+    EXPECT_EQ(allottedTime, 3000u);
+    EXPECT_EQ(maximumTime, 9000u);
+    EXPECT_EQ(startAllottedTime, 3000u);
+    EXPECT_FALSE(pondering);
+    EXPECT_FALSE(stopSearch);
+
+    // Outside pondering nothing waits in the saved values: the budget stays.
+    allottedTime = maximumTime = startAllottedTime = InfiniteTime;
+    EXPECT_TRUE(HandleSearchInput("ponderhit"));
+    EXPECT_EQ(allottedTime, InfiniteTime);
+    EXPECT_EQ(maximumTime, InfiniteTime);
+}
+
+TEST(UciTime, SearchInputStopsQuitsOrAnswersAtOnce) {
+    struct Case {
+        const char* line;
+        bool endsWait, stops, quits;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"stop", true, true, false, ""},
+        {"quit", true, true, true, ""},
+        {"isready", false, false, false, "readyok\n"},
+        {"position startpos", false, false, false, ""},
+        {"", false, false, false, ""},
+        {"stopp", false, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        stopSearch = false;
+        quitRequested = false;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(HandleSearchInput(c.line), c.endsWait);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+        EXPECT_EQ(stopSearch, c.stops);
+        EXPECT_EQ(quitRequested, c.quits);
+    }
+    stopSearch = quitRequested = false;
+}
+
+TEST(UciTime, NodeLimitBringsTheFirstPollForward) {
+    ClearSearchLimits();
+    nodeLimit = 1234;
+    ResetSearchCounters();
+    EXPECT_EQ(pollCountdown, 1234);
+    EXPECT_EQ(nodeCount, 0u);
+    EXPECT_FALSE(stopSearch);
+    nodeLimit = 0;
+    ResetSearchCounters();
+    EXPECT_EQ(pollCountdown, PollInterval);
+    nodeLimit = std::uint64_t{1} << 40;  // far beyond one poll interval
+    ResetSearchCounters();
+    EXPECT_EQ(pollCountdown, PollInterval);
+    ClearSearchLimits();
+}
+
+}  // namespace
+}  // namespace kelvara
