@@ -14,6 +14,7 @@
 #include "eval/Pawn.h"
 #include "hash/hash.h"
 #include "movegen/MoveGen.h"
+#include "ordering/History.h"
 
 namespace kelvara {
 
@@ -151,7 +152,8 @@ int IntAfter(std::string_view line, std::string_view keyword) {
 void InitEngine() {
     // Population-count table
     InitPopCount();
-    // History bonus table: filled here once the history unit exists.
+    // History bonus table
+    InitHistoryBonus();
     // Ponder option
     ponderEnabled = true;
     // Material and pawn tables

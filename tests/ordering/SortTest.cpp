@@ -31,7 +31,7 @@ std::vector<Move> Moves(const MoveList& list) {
     return std::vector<Move>(list.moves + 1, list.moves + 1 + list.count);
 }
 
-Position& Setup(const char* fen) {
+Position& PositionFrom(const char* fen) {
     static Position position;  // about 33 KB: kept off the stack
     EXPECT_TRUE(SetFromFen(fen, position)) << fen;
     return position;
@@ -50,7 +50,7 @@ TEST(Sort, CentreBonusRowsFollowTheEdgeDistances) {
 TEST(Sort, MainSearchKeysRankHashTacticalKillerAndHistory) {
     // White pawns d5 (en passant on e6 possible) and e7 (can queen on e8 or take the queen on
     // d8), white king e1.
-    const Position& position = Setup("3q3k/4P3/8/3Pp3/8/8/8/4K3 w - e6 0 1");
+    const Position& position = PositionFrom("3q3k/4P3/8/3Pp3/8/8/8/4K3 w - e6 0 1");
     HistoryTables tables{};
     tables.killers[4][0] = M(E1, D2);
     tables.killers[4][1] = M(E1, F2);
@@ -84,7 +84,7 @@ TEST(Sort, MainSearchKeysRankHashTacticalKillerAndHistory) {
 }
 
 TEST(Sort, QuiescenceKeysPutEveryNonCaptureBehindTheCaptures) {
-    const Position& position = Setup("3q3k/4P3/8/3Pp3/8/8/8/4K3 w - e6 0 1");
+    const Position& position = PositionFrom("3q3k/4P3/8/3Pp3/8/8/8/4K3 w - e6 0 1");
     MoveList list = ListOf({M(E7, E8, Queening), M(D5, E6, MOVE_CAPTURE),
                             M(E7, D8, Queening | MOVE_CAPTURE), M(E1, E2)});
     ScoreQuiescenceMoves(position, list);
@@ -105,7 +105,7 @@ TEST(Sort, SortIsDescendingAndKeepsTheOrderOfEqualScores) {
 }
 
 TEST(Sort, EmptyListsHandOutNothing) {
-    const Position& position = Setup(StartFen);
+    const Position& position = PositionFrom(StartFen);
     MoveList list{}, bad{};
     EXPECT_EQ(NextMove(list), NoMove);
     EXPECT_EQ(PickMove(list, bad, position, NoMove), NoMove);
@@ -116,7 +116,7 @@ TEST(Sort, EmptyListsHandOutNothing) {
 TEST(Sort, PickerDefersLosingCapturesBehindEveryQuietMove) {
     // White: king e1, rook d1, knight c3, pawn e4; black: pawns c6 and d5. Pawn takes d5 wins;
     // knight and rook takes d5 lose to the c6 pawn.
-    const Position& position = Setup("4k3/8/2p5/3p4/4P3/2N5/8/3RK3 w - - 0 1");
+    const Position& position = PositionFrom("4k3/8/2p5/3p4/4P3/2N5/8/3RK3 w - - 0 1");
     const Move pxd5 = M(E4, D5, MOVE_CAPTURE), nxd5 = M(C3, D5, MOVE_CAPTURE),
                rxd5 = M(D1, D5, MOVE_CAPTURE), kf1 = M(E1, F1), ke2 = M(E1, E2), nb5 = M(C3, B5),
                kf2 = M(E1, F2), ra1 = M(D1, A1);
@@ -157,7 +157,7 @@ TEST(Sort, SearchListHoldsTheGeneratedMovesSortedAndPicksEachOnce) {
     };
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
-        Position& position = Setup(fen);
+        Position& position = PositionFrom(fen);
         CheckInfo checkInfo;
         ComputeCheckInfo(position, checkInfo);
         MoveList expected{};
@@ -189,8 +189,8 @@ TEST(Sort, SearchListHoldsTheGeneratedMovesSortedAndPicksEachOnce) {
 }
 
 TEST(Sort, QuiescenceListTriesQuietChecksOnlyAtNonNegativeDepth) {
-    // Rook a1 to a8 is a quiet check; king takes d2 is the capture.
-    Position& position = Setup("4k3/8/8/8/8/8/3p4/R3K3 w - - 0 1");
+    // Rook a1 to a8 is a quiet check; king takes the knight on d2 is the capture.
+    Position& position = PositionFrom("4k3/8/8/8/8/8/3n4/R3K3 w - - 0 1");
     CheckInfo checkInfo;
     ComputeCheckInfo(position, checkInfo);
     const Move check = M(A1, A8), capture = M(E1, D2, MOVE_CAPTURE);
@@ -208,13 +208,14 @@ TEST(Sort, QuiescenceListTriesQuietChecksOnlyAtNonNegativeDepth) {
         ASSERT_FALSE(moves.empty());
         EXPECT_EQ(moves[0], capture);
         EXPECT_EQ(std::count(moves.begin(), moves.end(), check), c.hasCheck ? 1 : 0);
-        for (Move m : moves)
-            if (!c.hasCheck) EXPECT_TRUE(IsTactical(m)) << MoveToText(m);
+        if (!c.hasCheck) {
+            for (Move m : moves) EXPECT_TRUE(IsTactical(m)) << MoveToText(m);
+        }
     }
 }
 
 TEST(Sort, QuiescenceListInCheckHoldsTheEvasions) {
-    Position& position = Setup("4k3/8/8/8/8/8/4r3/4K2R w K - 0 1");
+    Position& position = PositionFrom("4k3/8/8/8/8/8/4r3/4K2R w K - 0 1");
     CheckInfo checkInfo;
     ComputeCheckInfo(position, checkInfo);
     MoveList expected{}, list{};
@@ -269,7 +270,7 @@ TEST(Sort, StaticExchangeFindsTheLosingMoves) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(StaticExchangeLoses(Setup(c.fen), c.move), c.loses) << c.fen;
+        EXPECT_EQ(StaticExchangeLoses(PositionFrom(c.fen), c.move), c.loses) << c.fen;
     }
 }
 

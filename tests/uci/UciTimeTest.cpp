@@ -1,6 +1,7 @@
 // tests/uci/UciTimeTest.cpp: the time budget from the clock values, the limits of a search,
 // and the lines that a running or waiting search acts on.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -120,6 +121,113 @@ TEST(UciTime, NodeLimitBringsTheFirstPollForward) {
     ResetSearchCounters();
     EXPECT_EQ(pollCountdown, PollInterval);
     ClearSearchLimits();
+}
+
+// Standard input becomes a pipe that the test writes into, as a GUI would.
+class UciTimePoll : public testing::Test {
+protected:
+    void SetUp() override {
+        savedInput = dup(0);
+        ASSERT_GE(savedInput, 0);
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        dup2(ends[0], 0);
+        close(ends[0]);
+        writer = ends[1];
+        InitConsole();
+        ClearSearchLimits();
+        ResetSearchCounters();
+        quitRequested = false;
+        searchStartTick = Tick();
+        allottedTime = maximumTime = startAllottedTime = 60000;
+    }
+    void TearDown() override {
+        if (writer >= 0) close(writer);
+        dup2(savedInput, 0);
+        close(savedInput);
+        InitConsole();
+        ClearSearchLimits();
+        stopSearch = quitRequested = false;
+    }
+    void Send(std::string_view bytes) {
+        ASSERT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    int savedInput = -1, writer = -1;
+};
+
+TEST_F(UciTimePoll, IsreadyIsAnsweredAndTheSearchGoesOn) {
+    Send("isready\n");
+    testing::internal::CaptureStdout();
+    PollInput();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
+    EXPECT_FALSE(stopSearch);
+    EXPECT_EQ(pollCountdown, PollInterval);
+}
+
+TEST_F(UciTimePoll, QuitAndEndOfInputStopTheSearchAndEndTheProgram) {
+    Send("quit\n");
+    PollInput();
+    EXPECT_TRUE(stopSearch);
+    EXPECT_TRUE(quitRequested);
+
+    stopSearch = quitRequested = false;
+    close(writer);
+    writer = -1;
+    PollInput();
+    EXPECT_TRUE(stopSearch);
+    EXPECT_TRUE(quitRequested);
+}
+
+TEST_F(UciTimePoll, ClockAndNodeLimitStopTheSearch) {
+    PollInput();
+    EXPECT_FALSE(stopSearch);  // well inside the budget, no input
+
+    searchStartTick = Tick() - 2000;
+    allottedTime = 2000;
+    PollInput();
+    EXPECT_TRUE(stopSearch);
+
+    stopSearch = false;
+    allottedTime = 60000;
+    nodeLimit = 120000;
+    nodeCount = 100000;
+    PollInput();
+    EXPECT_FALSE(stopSearch);
+    EXPECT_EQ(pollCountdown, 20000);  // the next poll falls on the limit
+    nodeCount += 20000;
+    PollInput();
+    EXPECT_TRUE(stopSearch);
+}
+
+TEST_F(UciTimePoll, PonderhitPastTheSavedBudgetStopsAtThatPoll) {
+    // Four seconds of pondering, then the opponent plays the expected move; the real budget
+    // was three seconds.
+    searchStartTick = Tick() - 4000;
+    allottedTime = maximumTime = startAllottedTime = PonderTime;
+    savedAllottedTime = 3000;
+    savedMaximumTime = 3000;
+    pondering = true;
+    PollInput();
+    EXPECT_FALSE(stopSearch);  // still pondering: the ponder budget holds
+    Send("ponderhit\n");
+    PollInput();
+    EXPECT_FALSE(pondering);
+    EXPECT_EQ(allottedTime, 3000u);
+    EXPECT_TRUE(stopSearch);
+}
+
+TEST_F(UciTimePoll, WaitAnswersIsreadyAndEndsOnStopPonderhitOrQuit) {
+    for (const char* last : {"stop", "ponderhit", "quit"}) {
+        SCOPED_TRACE(last);
+        stopSearch = quitRequested = false;
+        Send("isready\ngo depth 3\n" + std::string(last) + "\nisready\n");
+        testing::internal::CaptureStdout();
+        WaitForStop();
+        // The line after the ending one is left for the command loop.
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
+        ASSERT_TRUE(InputAvailable());
+        EXPECT_EQ(ReadInput(), "isready");
+    }
 }
 
 }  // namespace
