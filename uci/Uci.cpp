@@ -76,50 +76,22 @@ std::size_t FindWord(std::string_view line, std::string_view word) {
     return std::string_view::npos;
 }
 
-// Structural soundness of a move of the side to move: its piece, target, promotion and
-// castling rook are where the make expects them, so that making it keeps the record
-// consistent. The legality test against the generated moves belongs here too.
-bool MoveIsPlayable(const Position& position, Move move) {
-    const Colour side = position.sideToMove;
-    const int sign = SignOf(side);
-    const Square from = MoveFrom(move), to = MoveTo(move);
-    const PieceCode piece = position.board[from], target = position.board[to];
-    if (move == NoMove || piece * sign <= 0) return false;  // no own piece to move
-    if (target * sign > 0 || target == King || target == -King) return false;
-    const int kind = piece * sign;
-    const int lastRank = side == White ? 7 : 0;
-    const bool reachesEdgeRank = RankOf(to) == 0 || RankOf(to) == 7;
-    if (MovePromotion(move) != 0 && (kind != Pawn || RankOf(to) != lastRank)) return false;
-    if (kind == Pawn && reachesEdgeRank && MovePromotion(move) == 0) return false;
-    if (kind == King && (to - from == 2 || to - from == -2)) {
-        // The make treats every two-file king step as castling and moves the corner rook.
-        const Square home = side == White ? E1 : E8;
-        const bool kingside = to > from;
-        const Square corner = kingside ? home + 3 : home - 4;
-        if (from != home || RankOf(to) != RankOf(from) || position.board[corner] != Rook * sign)
-            return false;
-        for (Square square = std::min(from, corner) + 1; square < std::max(from, corner); ++square)
-            if (position.board[square] != 0) return false;
-    }
-    return true;
-}
-
 // Plays one move text on the game position; false, with the position unchanged, when it does
 // not name a playable move.
 bool PlayMoveText(Position& position, std::string_view token) {
     if (token.size() != 4 && token.size() != 5) return false;
-    const Move move = TextToMove(token, position);
-    if (!MoveIsPlayable(position, move)) return false;
+    // Only a legal move is played, with the capture and promotion bits of the generated move,
+    // so the make never meets a move it cannot keep consistent.
+    MoveList legal;
+    GenerateLegalMoves(position, legal);
+    Move move = NoMove;
+    for (int i = 1; i <= legal.count && move == NoMove; ++i)
+        if (MoveToText(legal.moves[i]) == token) move = legal.moves[i];
+    if (move == NoMove) return false;
     const Colour side = position.sideToMove;
     UndoRecord undo;
     SaveState(position, undo);
     MakeMove(side, move, position, undo);
-    // A move that leaves its own king attacked would hand the search a position where the
-    // king can be taken.
-    if (IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
-        UnmakeMove(side, position, undo);
-        return false;
-    }
     position.inCheck = IsSquareAttacked(position, side, position.kingSquare[position.sideToMove]);
     if (side == Black && gameFullmoveNumber < INT_MAX) ++gameFullmoveNumber;
     TrimKeyHistory(position);
@@ -205,8 +177,10 @@ void DispatchCommand(std::string_view line, Position& position) {
         SetPositionCommand(line, position);
     } else if (line == "d") {
         ShowPosition(position);
+    } else if (line == "perft" || StartsWith(line, "perft ")) {
+        PerftCommand(line, position);
     }
-    // "go" and "perft" join here with the search and move generation.
+    // "go" joins here with the search.
     // Anything else, "stop" and "ponderhit" outside a search among it, is ignored.
 }
 

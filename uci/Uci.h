@@ -58,6 +58,8 @@ void SetHashSize(std::string_view valueText);
 void SetOptionCommand(std::string_view line);
 // The "d" command: board diagram, FEN and key.
 void ShowPosition(const Position& position);
+// The "perft N" command: the legal move sequences of length N, counted per root move.
+void PerftCommand(std::string_view line, Position& position);
 
 // Search-time state: the budget of the running search, its limits, and the poll that reads
 // the clock and the input while the search runs on this one thread.

@@ -1,0 +1,62 @@
+// uci/UciPerft.cpp: the "perft N" command, which counts the legal move sequences of length N
+// from the game position, root move by root move, to test the move generators against
+// published counts.
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "board/Board.h"
+#include "board/move.h"
+#include "movegen/MoveGen.h"
+#include "uci/Uci.h"
+
+namespace kelvara {
+
+namespace {
+
+// Deeper than any count that finishes in reasonable time; the bound keeps the recursion, with
+// its move list in every frame, far from the stack limit whatever number is typed.
+constexpr int MaxPerftDepth = 20;
+
+}  // namespace
+
+void PerftCommand(std::string_view line, Position& position) {
+    std::string_view rest = line.substr(line.find("perft") + 5);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    int depth = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), depth);
+    if (error != std::errc() || end != rest.data() + rest.size() || depth < 1 ||
+        depth > MaxPerftDepth) {
+        WriteLine("info string perft needs a depth from 1 to " + std::to_string(MaxPerftDepth));
+        return;
+    }
+    // Every ply of the walk writes one key history entry beyond the current one.
+    if (position.gamePly + depth >= KeyHistorySize) {
+        WriteLine("info string perft depth too large for the game's key history");
+        return;
+    }
+
+    MoveList list;
+    GenerateLegalMoves(position, list);
+    CheckInfo checkInfo;
+    ComputeCheckInfo(position, checkInfo);
+    const Colour side = position.sideToMove;
+    std::uint64_t total = 0;
+    for (int i = 1; i <= list.count; ++i) {
+        const Move move = list.moves[i];
+        const bool check = GivesCheck(position, checkInfo, move);
+        UndoRecord undo;
+        SaveState(position, undo);
+        MakeMove(side, move, position, undo);
+        position.inCheck = check;
+        const std::uint64_t nodes = Perft(position, depth - 1);
+        UnmakeMove(side, position, undo);
+        total += nodes;
+        WriteLine(MoveToText(move) + ": " + std::to_string(nodes));
+    }
+    WriteLine("");
+    WriteLine("Nodes searched: " + std::to_string(total));
+}
+
+}  // namespace kelvara
