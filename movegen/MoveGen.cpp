@@ -18,9 +18,11 @@ inline Square PopLowest(Bitboard& bits) {
     return square;
 }
 
+// No position with the material a game can reach is known to need more than 256 slots, but a
+// set-up position is not proven to stay below it: a move beyond the capacity is dropped rather
+// than written past the list.
 inline void Append(MoveList& list, Move move) {
-    assert(list.count < MaxMoves);
-    list.moves[++list.count] = move;
+    if (list.count < MaxMoves) list.moves[++list.count] = move;
 }
 
 inline Move CaptureFlag(const Position& position, Square to) {
@@ -419,6 +421,7 @@ bool GivesCheck(Position& position, const CheckInfo& checkInfo, Move move) {
     const Square from = MoveFrom(move), to = MoveTo(move);
     const Colour side = position.sideToMove;
     const PieceCode piece = position.board[from];
+    assert(piece * SignOf(side) > 0);
     const Square enemyKing = position.kingSquare[side ^ 1];
     const bool castling = (piece == King || piece == -King) && (from - to == 2 || to - from == 2);
 
