@@ -275,6 +275,8 @@ TEST(MoveGen, CastlingAndQuietChecksFollowTheirConditions) {
         {"2r1k3/8/8/8/8/8/8/R3K3 w Q - 0 1", All, "e1c1", true},
         {"3rk3/8/8/8/8/8/8/R3K3 w Q - 0 1", All, "e1c1", false},
         {"4k3/8/8/8/8/8/8/RN2K3 w Q - 0 1", All, "e1c1", false},
+        // The full generator is pseudo-legal: a pinned bishop still leaves its line.
+        {"4k3/8/8/8/1b6/8/3B4/4K3 w - - 0 1", All, "d2e3", true},
         // Direct pawn check, discovered pawn check, castling that checks.
         {"3k4/8/4P3/8/8/8/8/4K3 w - - 0 1", CapturesAndChecks, "e6e7", true},
         {"8/7k/8/8/4P3/8/8/1B2K3 w - - 0 1", CapturesAndChecks, "e4e5", true},
