@@ -51,6 +51,104 @@ TEST(Evaluation, KnownScores) {
     }
 }
 
+struct PieceCase {
+    const char* fen;
+    Colour colour;
+    Square square;
+    int mg, eg;  // the piece's own terms, white's view
+};
+
+// Single pieces, each sum spelled out by term.
+TEST(Evaluation, PieceTerms) {
+    static Position position;
+    FreshEvalTables();
+    const PieceCase cases[] = {
+        // Knight d5: square 15 / 10, eight squares 40 / 16, outpost in the zone and defended by
+        // e4 (+10 / +10); it reaches nothing, so the central step is not tried.
+        {"7k/8/8/3N4/4P3/8/8/4K3 w - - 0 1", White, D5, 15 + 40 + 10, 10 + 16 + 10},
+        // Start position: the h-rook shut in beside its king pays 70, a quarter with castling
+        // rights left; the a-rook is on the other side of the king and pays nothing.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", White, H1, -6 - 17, -17},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", White, A1, -6, 0},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", Black, H8, 6 + 17, 17},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", White, H1, -6 - 70, -70},
+        // Trapped bishop on a7: -125, square -10 / -12, the b6 pawn +3 / +15, two forward
+        // squares 14 / 8.
+        {"7k/B7/1p6/8/8/8/8/K7 w - - 0 1", White, A7, -125 - 10 + 3 + 14, -125 - 12 + 15 + 8},
+        {"k7/8/8/8/8/1P6/b7/7K b - - 0 1", Black, A2, 125 + 10 - 3 - 14, 125 + 12 - 15 - 8},
+        // Queen e1 hits the black king, which no pawn guards: +6 / +15, square -5 / -8, 18
+        // squares 54 / 36.
+        {"4k3/8/8/8/8/8/8/4QK2 b - - 0 1", White, E1, -5 + 6 + 54, -8 + 15 + 36},
+        // With the king on e6 guarded by d7: no target bonus, and e6 is no mobility square.
+        {"8/3p4/4k3/8/8/8/8/4QK2 b - - 0 1", White, E1, -5 + 45, -8 + 30},
+    };
+    for (const PieceCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        if (!SetTestPosition(c.fen, position)) continue;
+        EvalState state;
+        PrepareEvalState(position, materialTable[EvaluateMaterial(position)].materialFlags, state);
+        const PieceCode kind = position.board[c.square] * SignOf(c.colour);
+        if (kind == Knight) EvaluateKnight(position, c.colour, c.square, state);
+        if (kind == Bishop) EvaluateBishop(position, c.colour, c.square, state);
+        if (kind == Rook) EvaluateRook(position, c.colour, c.square, state);
+        if (kind == Queen) EvaluateQueen(position, c.colour, c.square, state);
+        EXPECT_EQ(state.mg, c.mg);
+        EXPECT_EQ(state.eg, c.eg);
+    }
+}
+
+// The open-file bonus toward the enemy king needs the own queen: 30 on the king's file, 5 one
+// file away, nothing further. A knight blocks the file so that no king-zone term mixes in.
+TEST(Evaluation, RookFileTowardTheKingNeedsTheQueen) {
+    static Position position;
+    FreshEvalTables();
+    const struct {
+        const char* fen;
+        Square rook;
+        int bonus;
+    } cases[] = {
+        {"4k3/8/8/8/8/4N3/8/4R1K1 w - - 0 1", E1, 30},
+        {"4k3/8/8/8/8/3N4/8/3R2K1 w - - 0 1", D1, 5},
+        {"4k3/8/8/8/8/2N5/8/2R3K1 w - - 0 1", C1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        if (!SetTestPosition(c.fen, position)) continue;
+        EvalState with, without;
+        PrepareEvalState(position, MAT_WHITE_QUEEN, with);
+        PrepareEvalState(position, 0, without);
+        EvaluateRook(position, White, c.rook, with);
+        EvaluateRook(position, White, c.rook, without);
+        EXPECT_EQ(with.mg - without.mg, c.bonus);
+        EXPECT_EQ(with.eg, without.eg);
+    }
+}
+
+TEST(Evaluation, ThreatCounts) {
+    static Position position;
+    FreshEvalTables();
+    const struct {
+        const char* fen;
+        int white, black;
+    } cases[] = {
+        // Two black knights attacked by the d4 pawn.
+        {"4k3/8/8/2n1n3/3P4/8/8/4K3 b - - 0 1", 2, 0},
+        // One pawn attack, and a knight attacking a rook, defended or not.
+        {"4k3/8/8/2n5/3P4/1N6/4K3/r7 w - - 0 1", 2, 0},
+        // A knight attacking a knight is no threat.
+        {"4k3/8/8/2n5/8/1N6/4K3/8 w - - 0 1", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        if (!SetTestPosition(c.fen, position)) continue;
+        EvalState state;
+        PrepareEvalState(position, materialTable[EvaluateMaterial(position)].materialFlags, state);
+        EvaluatePieces(position, state);
+        EXPECT_EQ(state.threatCount[White], c.white);
+        EXPECT_EQ(state.threatCount[Black], c.black);
+    }
+}
+
 // The colour-mirrored FEN: ranks flipped, colours swapped, the other side to move, castling
 // rights and the en-passant square mirrored.
 std::string MirrorFen(const std::string& fen) {
