@@ -1,0 +1,631 @@
+// search/Search.cpp: iterative deepening and its reports, the root search, the main alpha-beta
+// search and the quiescence search. Everything a node needs lives in its own frame; the only
+// state shared between nodes is the game position, the history tables, the transposition table
+// and the search-time globals.
+#include "search/Search.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "board/attacks.h"
+#include "board/move.h"
+#include "eval/Evaluation.h"
+#include "eval/params.h"
+#include "hash/hash.h"
+#include "uci/Uci.h"
+
+namespace kelvara {
+
+SearchLimits searchLimits;
+
+namespace {
+
+// Bounds of the ordering score that the root list keeps per move: the best move of an
+// iteration is marked above every node count, so a count must saturate below the mark.
+constexpr int BestRootMoveMark = 2100000000;
+constexpr std::uint64_t RootNodeScoreCap = 1999999999;
+// The root search reduces late quiet moves by one ply once the list is this far in.
+constexpr int RootReductionStart = 12;
+constexpr Depth RootReductionMinDepth = 6;
+// Long searches name the root move being searched.
+constexpr Depth CurrentMoveMinDepth = 20;
+constexpr std::uint32_t CurrentMoveMinTime = 3000;
+// The next iteration gets the raised budget when the score moved by more than this.
+constexpr Score UnstableScoreMargin = 20;
+// Iterations above this are always reported.
+constexpr int AlwaysReportedIteration = 9;
+constexpr double ReportFraction = 0.5;
+constexpr double StopFraction = 0.6;
+
+// Quiescence search.
+constexpr PieceArray<Score> DeltaValue = {
+    {32000, 975, 500, 325, 325, 100, 0, 100, 325, 325, 500, 975, 32000}};
+constexpr Score DeltaMargin = 120;
+constexpr Score EnPassantDeltaBonus = 100;
+constexpr Score CheckGenerationMargin = 10;
+constexpr Depth SingleEvasionExtension = 2;
+
+// Extensions in half plies, indexed by pvNode.
+constexpr Depth CheckExtension[2] = {1, 2};
+constexpr Depth SingleReplyExtension[2] = {2, 2};
+constexpr Depth PawnSeventhExtension[2] = {1, 1};
+constexpr Depth PassedPawnExtension[2] = {0, 1};
+constexpr Depth PieceCaptureExtension[2] = {2, 2};
+constexpr Depth GoodCaptureExtension[2] = {0, 1};
+constexpr Depth MaxExtension = 2;
+
+// Pieces of the side to move that are not pawns, king included.
+int NonPawnPieces(const Position& position) {
+    const Colour side = position.sideToMove;
+    return PopCount(position.colorBB[side]) - PopCount(position.pieceBB[Pawn * SignOf(side)]);
+}
+
+// Every node counts itself; the clock and the input are read only every so many nodes (the
+// time manager brings the poll forward to the node limit, so "go nodes" stops on its count).
+// An offline search (the bench) reads no input: a closed or busy input must not change its
+// node count.
+inline void CountNode() {
+    ++nodeCount;
+    if (--pollCountdown < 1) {
+        if (searchLimits.offline)
+            pollCountdown = PollInterval;
+        else
+            PollInput();
+    }
+}
+
+// A table entry as the search reads it.
+struct HashHit {
+    Move move;
+    Depth depth;
+    int bound;
+    Score score;  // node-relative, as stored
+    Score eval;
+};
+
+bool ReadHash(const Position& position, Move excluded, HashHit& hit) {
+    const int index = HashProbe(position, excluded);
+    if (index < 0) return false;
+    const HashEntry& entry = hashTable[index];
+    hit = {HashEntryMove(entry), HashEntryDepth(entry), HashEntryBound(entry),
+           HashEntryScore(entry), HashEntryEval(entry)};
+    return true;
+}
+
+// The line m followed by the child's line. A line never outgrows its record: the ply limit
+// keeps the child's line far shorter, and the bound makes that independent of it.
+void PrependMove(PvLine& pv, Move move, const PvLine& child) {
+    const int count = std::min(child.count, PvCapacity - 1);
+    pv.moves[0] = move;
+    std::copy(child.moves, child.moves + count, pv.moves + 1);
+    pv.count = count + 1;
+}
+
+// A table hit may carry no move (a stand-pat or evaluation entry): its line stays empty, so a
+// line never holds the move 0.
+void SetTableLine(PvLine& pv, Move move) {
+    pv.count = move != 0 ? 1 : 0;
+    pv.moves[0] = move;
+}
+
+bool BoundAllowsCutoff(int bound, Score score, Score alpha, Score beta) {
+    return bound == BOUND_EXACT || (bound == BOUND_LOWER && score >= beta) ||
+           (bound == BOUND_UPPER && score <= alpha);
+}
+
+// The root move to answer with before any iteration has finished: the best by the static
+// scores, which are the opponent's evaluation after the move (the first of the list on a tie).
+Move BestStaticRootMove(const MoveList& rootList) {
+    int best = 1;
+    for (int i = 2; i <= rootList.count; ++i)
+        if (rootList.scores[i] < rootList.scores[best]) best = i;
+    return rootList.moves[best];
+}
+
+// "go searchmoves": keeps the listed root moves in their generation order. A list that names
+// no legal move is ignored, so the answer is still a legal move.
+void RestrictRootMoves(MoveList& rootList) {
+    if (searchLimits.searchMoveCount == 0) return;
+    int kept = 0;
+    for (int i = 1; i <= rootList.count; ++i) {
+        const Move move = rootList.moves[i];
+        const Move* begin = searchLimits.searchMoves;
+        const Move* end = begin + searchLimits.searchMoveCount;
+        if (std::find(begin, end, move) == end) continue;
+        ++kept;
+        rootList.moves[kept] = move;
+        rootList.scores[kept] = rootList.scores[i];
+    }
+    if (kept > 0) rootList.count = kept;
+    else if (!searchLimits.offline)
+        WriteLine("info string searchmoves names no legal move; searching all moves");
+}
+
+std::string ReportLine(int iteration, std::uint32_t elapsed, Score score, const PvLine& pv) {
+    const std::uint64_t nps = elapsed == 0 ? 0 : nodeCount / elapsed * 1000;
+    std::string line = "info depth " + std::to_string(iteration) + " time " +
+                       std::to_string(elapsed) + " nodes " + std::to_string(nodeCount) + " nps " +
+                       std::to_string(nps) + ScoreText(score) + " pv ";
+    for (int i = 0; i < pv.count; ++i) line += MoveToText(pv.moves[i]) + " ";
+    return line;
+}
+
+}  // namespace
+
+std::string ScoreText(Score score) {
+    // Mates are counted in moves. Being mated at ply p scores p - 32000; the root side's own
+    // moves are the odd plies, so a side mated in one move reads "mate -1".
+    if (score < -MateBound) return " score mate -" + std::to_string((score + MateScore) / 2);
+    if (score > MateBound) return " score mate " + std::to_string((MateScore - score) / 2);
+    return " score cp " + std::to_string(score);
+}
+
+void BuildRootMoves(Position& position, MoveList& list) {
+    list.count = 0;
+    CheckInfo checkInfo;
+    ComputeCheckInfo(position, checkInfo);
+    UndoRecord undo;
+    SaveState(position, undo);
+    MoveList candidates;
+    if (position.inCheck)
+        GenerateEvasions(position, candidates, checkInfo);
+    else
+        GenerateAllMoves(position, candidates);
+    const Colour side = position.sideToMove;
+    for (int i = 1; i <= candidates.count; ++i) {
+        const Move move = candidates.moves[i];
+        const int status = LegalityStatus(position, checkInfo, move);
+        if (status == 1) continue;
+        const bool givesCheck = GivesCheck(position, checkInfo, move);
+        MakeMove(side, move, position, undo);
+        position.inCheck = givesCheck;
+        if (status != 2 || !IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
+            ++list.count;
+            list.moves[list.count] = move;
+            list.scores[list.count] = Evaluate(position);
+        }
+        UnmakeMove(side, position, undo);
+    }
+}
+
+void PromoteBestRootMove(MoveList& rootList, Move move) {
+    for (int i = 1; i <= rootList.count; ++i)
+        if (rootList.moves[i] == move) {
+            rootList.scores[i] = BestRootMoveMark;
+            return;
+        }
+}
+
+Score IterativeDeepening(Position& position, HistoryTables& tables, PvLine& pv) {
+    // Preparation
+    ResetSearchCounters();
+    ClearHistory(tables);
+    HashNewSearch();
+    MoveList rootList;
+    BuildRootMoves(position, rootList);
+    RestrictRootMoves(rootList);
+    searchStartTick = Tick();
+    Score score = -MateScore, previousScore = -MateScore;
+    startAllottedTime = allottedTime;
+
+    // Whatever stops the search from here on, the answer is a legal move of this position.
+    pv.count = 0;
+    if (rootList.count > 0) {
+        pv.count = 1;
+        pv.moves[0] = BestStaticRootMove(rootList);
+    }
+    const int lastIteration =
+        searchLimits.depth > 0 ? std::min(searchLimits.depth, MaxIterations) : MaxIterations;
+    std::string report;
+    bool reportPrinted = true;
+    Move reportedMove = 0;
+    Score reportedScore = -MateScore;
+
+    int iteration = 1;
+    for (; iteration <= lastIteration && rootList.count > 0; ++iteration) {
+        // Budget of this iteration: more time while the score is unstable
+        allottedTime = std::abs(previousScore - score) > UnstableScoreMargin ? maximumTime
+                                                                             : startAllottedTime;
+        previousScore = score;
+        score = RootSearch(position, tables, -MateScore, MateScore, 2 * (iteration - 1), rootList,
+                           pv);
+        if (stopSearch) break;
+        PromoteBestRootMove(rootList, pv.moves[0]);
+
+        // Report
+        const std::uint32_t elapsed = Tick() - searchStartTick;
+        report = ReportLine(iteration, elapsed, score, pv);
+        reportedMove = pv.moves[0];
+        reportedScore = score;
+        reportPrinted = searchLimits.reportAll || iteration > AlwaysReportedIteration ||
+                        double(elapsed) > ReportFraction * double(allottedTime);
+        if (reportPrinted && !searchLimits.offline) WriteLine(report);
+
+        // Whether to start another iteration
+        if (searchLimits.mate > 0 && score > MateBound &&
+            (MateScore - score) / 2 <= searchLimits.mate)
+            break;
+        if (!fixedTime && double(elapsed) > StopFraction * double(allottedTime) &&
+            allottedTime == startAllottedTime)
+            break;
+        // The poll would end the next iteration at once; it is not worth starting.
+        if (elapsed >= allottedTime) break;
+    }
+    // Every answer carries a score. When an interrupted iteration had already found a better
+    // first move, the answer is that move, and the report is its line: the score the root
+    // search returned is then that move's exact score.
+    if (stopSearch && pv.count > 0 && pv.moves[0] != reportedMove && score > -MateScore) {
+        report = ReportLine(iteration, Tick() - searchStartTick, score, pv);
+        reportedScore = score;
+        reportPrinted = false;
+    }
+    if (!reportPrinted && !searchLimits.offline) WriteLine(report);
+    // In analysis and while pondering the protocol allows no answer before the GUI asks.
+    if ((infiniteSearch || pondering) && !searchLimits.offline) WaitForStop();
+    return reportedScore;
+}
+
+Score RootSearch(Position& position, HistoryTables& tables, Score alpha, Score beta, Depth depth,
+                 MoveList& rootList, PvLine& pv) {
+    PvLine bestLine = pv;
+    pv.count = 0;
+    PvLine childPv;
+    if (rootList.count > 1) SortMoves(rootList);
+    CheckInfo checkInfo;
+    ComputeCheckInfo(position, checkInfo);
+    const int pieceCount = NonPawnPieces(position);
+    const Colour side = position.sideToMove;
+    UndoRecord undo;
+    SaveState(position, undo);
+    Score best = -MateScore, v = -MateScore;
+
+    for (int i = 1; i <= rootList.count; ++i) {
+        const Move move = rootList.moves[i];
+        if (depth > CurrentMoveMinDepth && allottedTime > CurrentMoveMinTime && !searchLimits.offline)
+            WriteLine("info currmove " + MoveToText(move) + " currmovenumber " + std::to_string(i));
+        const bool givesCheck = GivesCheck(position, checkInfo, move);
+        bool danger = false;
+        const Depth ext = SearchExtension(position, rootList, move, pieceCount, true, givesCheck,
+                                          danger);
+        MakeMove(side, move, position, undo);
+        position.inCheck = givesCheck;
+        const std::uint64_t nodesBefore = nodeCount;
+        const Depth newDepth = depth + ext - 2;
+
+        if (i == 1) {
+            v = -AlphaBeta(position, tables, -beta, -alpha, newDepth, 2, childPv, true, 0);
+        } else {
+            bool searchFurther = true;
+            if (depth >= RootReductionMinDepth && !danger && i > RootReductionStart) {
+                v = -AlphaBeta(position, tables, -alpha - 1, -alpha, newDepth - 2, 2, childPv,
+                               true, 0);
+                searchFurther = v > alpha;
+            }
+            if (searchFurther) {
+                v = -AlphaBeta(position, tables, -alpha - 1, -alpha, newDepth, 2, childPv, true, 0);
+                if (v > alpha && !stopSearch) {
+                    // A new best move needs time to be confirmed.
+                    allottedTime = maximumTime;
+                    SetTableLine(pv, move);
+                    v = -AlphaBeta(position, tables, -beta, -alpha, newDepth, 2, childPv, true, 0);
+                }
+            }
+        }
+        rootList.scores[i] = int(std::min(nodeCount - nodesBefore, RootNodeScoreCap));
+        UnmakeMove(side, position, undo);
+        if (stopSearch) break;
+
+        if (v > best) {
+            best = v;
+            if (v > alpha) {
+                PrependMove(pv, move, childPv);
+                bestLine = pv;
+                alpha = v;
+                if (v >= beta) return v;
+            }
+        }
+    }
+    pv = bestLine;
+    return best;
+}
+
+Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score beta, Depth depth,
+                int ply, PvLine& pv, [[maybe_unused]] bool nullAllowed, Move excludedMove) {
+    // Quiescence at the horizon
+    if (depth < 2) return Quiesce(position, alpha, beta, 0, ply, pv);
+
+    pv.count = 0;
+    pv.moves[0] = 0;
+    CountNode();
+
+    // Draws, the ply limit and a stop
+    if (IsDraw(position) || ply >= MaxPly || stopSearch) return 0;
+
+    const bool pvNode = beta - alpha > 1;
+    const Score origAlpha = alpha;
+    const Colour side = position.sideToMove;
+    const int pieceCount = NonPawnPieces(position);
+    Move hashMove = 0;
+    Score staticEval = -MateScore;
+    int moveCount = 0, triedCount = 0;
+    Score best = -MateScore;
+    auto store = [&](Score score, Depth draft, int bound, Move move) {
+        HashStore(position, ScoreToHash(score, ply), draft, staticEval, excludedMove,
+                  hashGeneration, move, bound);
+    };
+
+    // Mate-distance pruning
+    if (ply - MateScore >= beta) return beta;
+    if (MateScore - ply <= alpha) return alpha;
+
+    // Transposition table
+    HashHit hit;
+    const bool found = ReadHash(position, excludedMove, hit);
+    Score ttScore = -MateScore;
+    if (found) {
+        hashMove = hit.move;
+        ttScore = ScoreFromHash(hit.score, ply);
+        if (!pvNode && hit.depth >= depth && BoundAllowsCutoff(hit.bound, ttScore, alpha, beta)) {
+            SetTableLine(pv, hashMove);
+            staticEval = hit.eval;
+            if (staticEval == -MateScore && !position.inCheck) staticEval = Evaluate(position);
+            store(ttScore, hit.depth, hit.bound, hashMove);
+            return ttScore;
+        }
+    }
+
+    UndoRecord undo;
+    SaveState(position, undo);
+
+    // Static evaluation, cached in the table for later visits and the quiescence search
+    if (!position.inCheck) {
+        if (!found) {
+            staticEval = Evaluate(position);
+            store(0, 0, BOUND_NONE, 0);
+        } else {
+            staticEval = hit.eval;
+        }
+    }
+
+    // Razoring
+    // Static null-move pruning
+    // Null-move pruning with verification
+    // Internal iterative deepening
+
+    CheckInfo checkInfo;
+    MoveList list, badCaptures, triedMoves;
+    PrepareSearchNode(position, checkInfo, list, badCaptures, tables, hashMove, ply);
+    PvLine childPv;
+
+    Move move;
+    while ((move = PickMove(list, badCaptures, position, hashMove)) != 0) {
+        if (move == excludedMove) continue;
+        const int status = LegalityStatus(position, checkInfo, move);
+        if (status == 1) continue;
+        const PieceCode piece = position.board[MoveFrom(move)];
+        const Square target = MoveTo(move);
+        const bool givesCheck = GivesCheck(position, checkInfo, move);
+        bool danger = false;
+        const Depth ext =
+            SearchExtension(position, list, move, pieceCount, pvNode, givesCheck, danger);
+        // Singular extension test
+        const Depth newDepth = depth + ext - 2;
+        ++moveCount;
+        // Move-count pruning
+        // Futility pruning
+        ++triedCount;
+        triedMoves.moves[triedCount] = move;
+
+        MakeMove(side, move, position, undo);
+        position.inCheck = givesCheck;
+        if (status == 2 && IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
+            UnmakeMove(side, position, undo);
+            --moveCount;
+            --triedCount;
+            continue;
+        }
+        Score v;
+        if (moveCount == 1) {
+            v = -AlphaBeta(position, tables, -beta, -alpha, newDepth, ply + 1, childPv, true, 0);
+        } else {
+            // Late-move reduction
+            v = -AlphaBeta(position, tables, -alpha - 1, -alpha, newDepth, ply + 1, childPv, true,
+                           0);
+            if (pvNode && v > alpha && v < beta)
+                v = -AlphaBeta(position, tables, -beta, -alpha, newDepth, ply + 1, childPv, true,
+                               0);
+        }
+        UnmakeMove(side, position, undo);
+        if (stopSearch) break;
+
+        if (v > best) {
+            best = v;
+            if (v > alpha) {
+                PrependMove(pv, move, childPv);
+                if (v >= beta) {
+                    triedMoves.count = triedCount - 1;
+                    UpdateHistory(position, tables, move, ply, depth, piece, target, triedMoves);
+                    store(v, depth, BOUND_LOWER, move);
+                    return v;
+                }
+                alpha = v;
+            }
+        }
+    }
+
+    // Mate, stalemate, or the result of the moves searched
+    if (moveCount == 0 && !stopSearch) {
+        if (excludedMove != 0) return alpha;
+        return position.inCheck ? ply - MateScore : 0;
+    }
+    if (!stopSearch) {
+        if (alpha == origAlpha)
+            store(best, depth, BOUND_UPPER, 0);
+        else
+            store(best, depth, BOUND_EXACT, pv.moves[0]);
+    }
+    return best;
+}
+
+Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply, PvLine& pv) {
+    CountNode();
+    pv.count = 0;
+    pv.moves[0] = 0;
+    if (IsDraw(position) || ply >= MaxPly || stopSearch) return 0;
+
+    const bool pvNode = beta - alpha > 1;
+    const Score origAlpha = alpha;
+    const Colour side = position.sideToMove;
+    const bool inCheck = position.inCheck;
+
+    // Transposition table: every stored draft is at least 0, so any bound that fits cuts off
+    HashHit hit;
+    const bool found = ReadHash(position, 0, hit);
+    if (found) {
+        const Score ttScore = ScoreFromHash(hit.score, ply);
+        if (!pvNode && hit.depth >= qdepth && BoundAllowsCutoff(hit.bound, ttScore, alpha, beta)) {
+            SetTableLine(pv, hit.move);
+            return ttScore;
+        }
+    }
+
+    // Stand pat. An entry without an evaluation (none is ever stored for a position that is
+    // not in check) would stand pat on -32000, so it is evaluated afresh.
+    Score staticEval = -MateScore;
+    if (!inCheck) {
+        staticEval = found ? hit.eval : -MateScore;
+        if (staticEval == -MateScore) staticEval = Evaluate(position);
+    }
+    Score best = staticEval;
+    if (staticEval >= beta) {
+        if (!found)
+            HashStore(position, ScoreToHash(staticEval, ply), 0, staticEval, 0, hashGeneration, 0,
+                      BOUND_LOWER);
+        return staticEval;
+    }
+    if (staticEval > alpha) alpha = staticEval;
+
+    // Close to beta, the second quiescence ply tries quiet checks as well.
+    Depth mode = qdepth;
+    if (!inCheck && qdepth == -2 && staticEval >= beta - CheckGenerationMargin) mode = 0;
+    MoveList list;
+    UndoRecord undo;
+    CheckInfo checkInfo;
+    PrepareQuiescenceNode(position, mode, list, undo, checkInfo);
+    Depth ext = 0;
+    if (inCheck && list.count == 0) return ply - MateScore;
+    if (inCheck && list.count == 1) ext = SingleEvasionExtension;
+    const int pieceCount = NonPawnPieces(position);
+    PvLine childPv;
+
+    Move move;
+    while (alpha < beta && (move = NextMove(list)) != 0) {
+        const int status = LegalityStatus(position, checkInfo, move);
+        if (status == 1) continue;
+        const bool givesCheck = GivesCheck(position, checkInfo, move);
+        const bool promotion = MovePromotion(move) != 0;
+
+        // Delta pruning
+        if (pieceCount > 2 && !pvNode && !inCheck && !givesCheck && !promotion &&
+            !IsPassedPawnPush(position, move)) {
+            const PieceCode victim = position.board[MoveTo(move)];
+            Score futility = DeltaValue[victim] + staticEval + DeltaMargin;
+            if (victim == 0 && IsCapture(move)) futility += EnPassantDeltaBonus;
+            if (futility <= alpha) {
+                best = std::max(best, futility);
+                continue;
+            }
+        }
+        // Exchange pruning
+        if (!pvNode && !inCheck && !promotion && StaticExchangeLoses(position, move)) continue;
+
+        MakeMove(side, move, position, undo);
+        position.inCheck = givesCheck;
+        if (status == 2 && IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
+            UnmakeMove(side, position, undo);
+            continue;
+        }
+        const Score v = -Quiesce(position, -beta, -alpha, qdepth + ext - 2, ply + 1, childPv);
+        UnmakeMove(side, position, undo);
+        if (v > best) {
+            best = v;
+            if (v > alpha) {
+                alpha = v;
+                PrependMove(pv, move, childPv);
+            }
+        }
+    }
+
+    const int bound = best <= origAlpha ? BOUND_UPPER : best >= beta ? BOUND_LOWER : BOUND_EXACT;
+    if (!stopSearch)
+        HashStore(position, ScoreToHash(best, ply), 0, staticEval, 0, hashGeneration, pv.moves[0],
+                  bound);
+    return best;
+}
+
+void PrepareSearchNode(Position& position, CheckInfo& checkInfo, MoveList& list,
+                       MoveList& badCaptures, const HistoryTables& tables, Move hashMove, int ply) {
+    ComputeCheckInfo(position, checkInfo);
+    PrepareSearchList(position, list, badCaptures, ply, hashMove, tables, checkInfo);
+}
+
+void PrepareQuiescenceNode(Position& position, Depth mode, MoveList& list, UndoRecord& undo,
+                           CheckInfo& checkInfo) {
+    ComputeCheckInfo(position, checkInfo);
+    SaveState(position, undo);
+    PrepareQuiescenceList(position, list, checkInfo, mode);
+}
+
+bool IsDraw(const Position& position) {
+    const int clock = position.halfmoveClock;
+    if (clock > 100 || (clock == 100 && !position.inCheck)) return true;
+    // Only positions of this game with the same side to move since the last irreversible move;
+    // the history holds nothing before the set-up position, whatever the clock says.
+    for (int i = 4; i <= clock && i <= position.gamePly; i += 2)
+        if (position.keyHistory[position.gamePly - i] == position.hashKey) return true;
+    return false;
+}
+
+Depth SearchExtension(const Position& position, const MoveList& list, Move move, int pieceCount,
+                      bool pvNode, bool givesCheck, bool& danger) {
+    const Square to = MoveTo(move);
+    const PieceCode mover = position.board[MoveFrom(move)];
+    const PieceCode victim = position.board[to];
+    const bool tactical = IsTactical(move);
+    Depth ext = 0;
+    danger = tactical || position.inCheck || givesCheck;
+    if (givesCheck && !StaticExchangeLoses(position, move)) ext += CheckExtension[pvNode];
+    if (position.inCheck && list.count == 1) ext += SingleReplyExtension[pvNode];
+    if (mover == Pawn || mover == -Pawn) {
+        const Colour colour = mover == Pawn ? White : Black;
+        const int seventhRank = mover == Pawn ? 6 : 1;
+        if (RankOf(to) == seventhRank) {
+            ext += PawnSeventhExtension[pvNode];
+            danger = true;
+        }
+        if ((PassedMask[colour][to] & position.pieceBB[-mover]) == 0) {
+            ext += PassedPawnExtension[pvNode];
+            danger = true;
+        }
+    }
+    if (tactical) {
+        const int victimKind = victim < 0 ? -victim : victim;
+        const bool promotion = MovePromotion(move) != 0;
+        if (!promotion && victimKind >= Knight && victimKind <= Queen && pieceCount == 1)
+            ext += PieceCaptureExtension[pvNode];
+        if (pvNode && (victim != 0 || promotion) && victimKind != Pawn &&
+            !StaticExchangeLoses(position, move))
+            ext += GoodCaptureExtension[pvNode];
+    }
+    return std::min(ext, MaxExtension);
+}
+
+bool IsPassedPawnPush(const Position& position, Move move) {
+    const Colour side = position.sideToMove;
+    const PieceCode pawn = Pawn * SignOf(side);
+    return position.board[MoveFrom(move)] == pawn &&
+           (PassedMask[side][MoveTo(move)] & position.pieceBB[-pawn]) == 0;
+}
+
+}  // namespace kelvara

@@ -1,0 +1,318 @@
+// tests/search/SearchTest.cpp: the search on known positions: mates found with their distance,
+// draws scored 0, the legal root list, extensions, lines that replay legally, determinism.
+#include "search/Search.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/Board.h"
+#include "board/move.h"
+#include "eval/Evaluation.h"
+#include "eval/Material.h"
+#include "eval/Pawn.h"
+#include "hash/hash.h"
+#include "movegen/MoveGen.h"
+#include "ordering/History.h"
+#include "uci/Uci.h"
+
+namespace kelvara {
+namespace {
+
+class Search : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitHistoryBonus();
+        AllocateMaterialTable();
+        AllocatePawnTable();
+        ASSERT_TRUE(HashResize(16384));  // 1 MB is plenty at these depths
+    }
+
+    void SetUp() override {
+        HashClear();
+        ClearSearchLimits();
+        searchLimits = {};
+        searchLimits.offline = true;  // reads no input, writes no lines
+    }
+
+    static void Set(const char* fen) { ASSERT_TRUE(SetFromFen(fen, position)) << fen; }
+
+    // Plays a move on the position as the "position" command does.
+    static void Play(Position& on, Move move) {
+        UndoRecord undo;
+        SaveState(on, undo);
+        const Colour side = on.sideToMove;
+        MakeMove(side, move, on, undo);
+        on.inCheck = IsSquareAttacked(on, side, on.kingSquare[side ^ 1]);
+    }
+
+    static void Play(const char* text) { Play(position, TextToMove(text, position)); }
+
+    Score SearchToDepth(int depth) {
+        searchLimits.depth = depth;
+        return IterativeDeepening(position, tables, pv);
+    }
+
+    static bool IsLegal(Position& on, Move move) {
+        MoveList legal;
+        GenerateLegalMoves(on, legal);
+        for (int i = 1; i <= legal.count; ++i)
+            if (legal.moves[i] == move) return true;
+        return false;
+    }
+
+    // Replays pv from the searched position; every move must be legal where it is played.
+    // The final position is left in replayed.
+    void ExpectLegalLine() {
+        replayed = position;
+        for (int i = 0; i < pv.count; ++i) {
+            SCOPED_TRACE("ply " + std::to_string(i + 1));
+            ASSERT_NE(pv.moves[i], 0);
+            ASSERT_TRUE(IsLegal(replayed, pv.moves[i])) << MoveToText(pv.moves[i]);
+            Play(replayed, pv.moves[i]);
+        }
+    }
+
+    // Positions of every kind, searched in several tests.
+    static constexpr const char* Varied[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "3qkn1r/4Pp2/1p5p/3p2p1/1b1P1nb1/rpN1B3/8/2R1K1NR w Kk - 0 23",
+        "rn1q1r2/pb1p1ppk/1p3n2/2pP2B1/8/2b1PN2/PP3PPP/R3KB1R w KQ - 0 11",
+    };
+
+    static inline Position position;  // about 33 KB: kept off the stack
+    static inline Position replayed;
+    static inline HistoryTables tables;
+    PvLine pv{};
+};
+
+TEST_F(Search, FindsMatesAndCountsTheirDistance) {
+    struct Case {
+        const char* fen;
+        int depth;
+        Score score;
+    };
+    constexpr Case cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1", 2, MateScore - 2},   // mates in one
+        {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 4, MateScore - 4},       // mates in two
+        {"7k/8/6K1/8/8/8/8/R7 b - - 0 1", 3, -(MateScore - 3)},    // is mated in one
+        {"r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 6, MateScore - 2},  // a deeper search agrees
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Set(c.fen);
+        EXPECT_EQ(SearchToDepth(c.depth), c.score);
+        ExpectLegalLine();
+        // The line ends in the mate it announces.
+        MoveList replies;
+        GenerateLegalMoves(replayed, replies);
+        EXPECT_EQ(replies.count, 0);
+        EXPECT_TRUE(replayed.inCheck);
+    }
+}
+
+TEST_F(Search, MateScoresReadInMovesForEitherSide) {
+    struct Case {
+        Score score;
+        const char* text;
+    };
+    constexpr Case cases[] = {
+        {MateScore - 2, " score mate 1"},     {MateScore - 4, " score mate 2"},
+        {-(MateScore - 3), " score mate -1"}, {-(MateScore - 5), " score mate -2"},
+        {31872, " score cp 31872"},           {-31872, " score cp -31872"},
+        {0, " score cp 0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScoreText(c.score), c.text) << c.score;
+}
+
+TEST_F(Search, MateAndStalemateEndTheNode) {
+    ResetSearchCounters();
+    PvLine line{};
+    // Mated at ply 5 in the main search and at ply 9 in the quiescence search.
+    Set("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+    EXPECT_EQ(AlphaBeta(position, tables, -MateScore, MateScore, 4, 5, line, true, 0), 5 - MateScore);
+    EXPECT_EQ(Quiesce(position, -MateScore, MateScore, 0, 9, line), 9 - MateScore);
+    EXPECT_EQ(line.count, 0);
+    // Stalemate, and a root without legal moves answers with an empty line.
+    Set("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+    EXPECT_EQ(AlphaBeta(position, tables, -MateScore, MateScore, 4, 2, line, true, 0), 0);
+    SearchToDepth(3);
+    EXPECT_EQ(pv.count, 0);
+}
+
+TEST_F(Search, RepetitionIsADrawWithinTheGameOnly) {
+    // A queen up, but the position repeats: the node is a draw before anything is searched.
+    Set("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
+    for (const char* move : {"e1d1", "e8d8", "d1e1", "d8e8"}) Play(move);
+    EXPECT_TRUE(IsDraw(position));
+    PvLine line{};
+    ResetSearchCounters();
+    EXPECT_EQ(AlphaBeta(position, tables, -MateScore, MateScore, 6, 2, line, true, 0), 0);
+
+    struct Case {
+        const char* fen;
+        bool draw;
+    };
+    constexpr Case cases[] = {
+        {"4k3/8/8/8/8/8/8/Q3K3 w - - 99 80", false},
+        {"4k3/8/8/8/8/8/8/Q3K3 w - - 100 80", true},
+        {"4k3/8/8/8/8/8/8/4K2q w - - 100 80", false},  // in check: the move may still mate
+        {"4k3/8/8/8/8/8/8/4K2q w - - 101 80", true},
+        // The clock reaches back before the set-up position, which the history does not hold.
+        {"4k3/8/8/8/8/8/8/Q3K3 w - - 50 80", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Set(c.fen);
+        EXPECT_EQ(IsDraw(position), c.draw);
+    }
+}
+
+TEST_F(Search, RootListHoldsTheLegalMovesWithStaticScores) {
+    // The start position: the 20 moves, each scored from the opponent's side after it.
+    Set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    MoveList list;
+    BuildRootMoves(position, list);
+    ASSERT_EQ(list.count, 20);
+    for (int i = 1; i <= list.count; ++i) {
+        replayed = position;
+        Play(replayed, list.moves[i]);
+        EXPECT_EQ(list.scores[i], Evaluate(replayed)) << MoveToText(list.moves[i]);
+    }
+
+    // Built recursively, the lists count the legal move sequences; the position comes back.
+    struct Case {
+        const char* fen;
+        int depth;
+        std::uint64_t count;
+    };
+    constexpr Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3, 8902},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 2, 2039},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 3, 2812},
+        {"8/8/8/K2Pp2r/8/8/8/4k3 w - e6 0 1", 1, 6},  // d5xe6 would expose the king: dropped
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 1, 0},     // checkmated
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 1, 0},     // stalemated
+    };
+    struct Counter {
+        static std::uint64_t Count(Position& on, int depth) {
+            MoveList moves;
+            BuildRootMoves(on, moves);
+            if (depth == 1) return std::uint64_t(moves.count);
+            std::uint64_t total = 0;
+            for (int i = 1; i <= moves.count; ++i) {
+                UndoRecord undo;
+                SaveState(on, undo);
+                const Colour side = on.sideToMove;
+                MakeMove(side, moves.moves[i], on, undo);
+                on.inCheck = IsSquareAttacked(on, side, on.kingSquare[side ^ 1]);
+                total += Count(on, depth - 1);
+                UnmakeMove(side, on, undo);
+            }
+            return total;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Set(c.fen);
+        const std::string before = PositionToFen(position);
+        EXPECT_EQ(Counter::Count(position, c.depth), c.count);
+        EXPECT_EQ(PositionToFen(position), before);
+        EXPECT_EQ(position.hashKey, ComputeHashKey(position));
+    }
+}
+
+TEST_F(Search, ExtensionsAreCappedAndMarkTheMoveDangerous) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        bool pvNode;
+        Depth ext;
+        bool danger;
+    };
+    constexpr Case cases[] = {
+        // A defended pawn check on the seventh, passed: 2 + 1 + 1 in a PV node, capped at 2.
+        {"4k3/8/2KP4/8/8/8/8/8 w - - 0 1", "d6d7", true, 2, true},
+        {"4k3/8/2KP4/8/8/8/8/8 w - - 0 1", "d6d7", false, 2, true},
+        // A check that loses the queen to a knight earns nothing but is still dangerous.
+        {"4k3/8/2n5/8/8/8/8/Q3K3 w - - 0 1", "a1e5", true, 0, true},
+        // The only reply to a check.
+        {"k6R/8/2K5/8/8/8/8/8 b - - 0 1", "a8a7", false, 2, true},
+        // A quiet piece move: nothing.
+        {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "a1b2", true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        Set(c.fen);
+        MoveList list;
+        BuildRootMoves(position, list);
+        const Move move = TextToMove(c.move, position);
+        ASSERT_TRUE(IsLegal(position, move));
+        CheckInfo checkInfo;
+        ComputeCheckInfo(position, checkInfo);
+        const bool givesCheck = GivesCheck(position, checkInfo, move);
+        const int pieces =
+            PopCount(position.colorBB[position.sideToMove]) -
+            PopCount(position.pieceBB[Pawn * SignOf(position.sideToMove)]);
+        bool danger = false;
+        EXPECT_EQ(SearchExtension(position, list, move, pieces, c.pvNode, givesCheck, danger),
+                  c.ext);
+        EXPECT_EQ(danger, c.danger);
+    }
+}
+
+TEST_F(Search, LinesReplayLegallyAlsoFromTableHits) {
+    for (const char* fen : Varied) {
+        SCOPED_TRACE(fen);
+        Set(fen);
+        // The second and third searches meet the entries of the first.
+        for (int depth : {5, 6, 4}) {
+            SearchToDepth(depth);
+            ASSERT_GE(pv.count, 1);
+            ExpectLegalLine();
+        }
+    }
+}
+
+TEST_F(Search, SameSearchGivesTheSameNodesScoreAndLine) {
+    for (const char* fen : Varied) {
+        SCOPED_TRACE(fen);
+        std::uint64_t nodes[2];
+        Score scores[2];
+        std::string lines[2];
+        for (int run = 0; run < 2; ++run) {
+            HashClear();
+            Set(fen);
+            scores[run] = SearchToDepth(6);
+            nodes[run] = nodeCount;
+            for (int i = 0; i < pv.count; ++i) lines[run] += MoveToText(pv.moves[i]) + " ";
+        }
+        EXPECT_EQ(nodes[0], nodes[1]);
+        EXPECT_EQ(scores[0], scores[1]);
+        EXPECT_EQ(lines[0], lines[1]);
+    }
+}
+
+TEST_F(Search, SearchmovesRestrictsTheRootUnlessItNamesNoLegalMove) {
+    Set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    searchLimits.searchMoves[0] = TextToMove("a2a3", position);
+    searchLimits.searchMoves[1] = TextToMove("h2h4", position);
+    searchLimits.searchMoveCount = 2;
+    SearchToDepth(4);
+    ASSERT_GE(pv.count, 1);
+    EXPECT_TRUE(pv.moves[0] == TextToMove("a2a3", position) ||
+                pv.moves[0] == TextToMove("h2h4", position));
+    // e2e5 is no move of this position: the whole list is searched instead.
+    searchLimits.searchMoves[0] = TextToMove("e2e5", position);
+    searchLimits.searchMoveCount = 1;
+    SearchToDepth(2);
+    ASSERT_GE(pv.count, 1);
+    EXPECT_TRUE(IsLegal(position, pv.moves[0]));
+}
+
+}  // namespace
+}  // namespace kelvara
