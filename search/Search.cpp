@@ -137,7 +137,8 @@ void RestrictRootMoves(MoveList& rootList) {
         rootList.moves[kept] = move;
         rootList.scores[kept] = rootList.scores[i];
     }
-    if (kept > 0) rootList.count = kept;
+    if (kept > 0)
+        rootList.count = kept;
     else if (!searchLimits.offline)
         WriteLine("info string searchmoves names no legal move; searching all moves");
 }
@@ -225,11 +226,11 @@ Score IterativeDeepening(Position& position, HistoryTables& tables, PvLine& pv) 
     int iteration = 1;
     for (; iteration <= lastIteration && rootList.count > 0; ++iteration) {
         // Budget of this iteration: more time while the score is unstable
-        allottedTime = std::abs(previousScore - score) > UnstableScoreMargin ? maximumTime
-                                                                             : startAllottedTime;
+        allottedTime =
+            std::abs(previousScore - score) > UnstableScoreMargin ? maximumTime : startAllottedTime;
         previousScore = score;
-        score = RootSearch(position, tables, -MateScore, MateScore, 2 * (iteration - 1), rootList,
-                           pv);
+        score =
+            RootSearch(position, tables, -MateScore, MateScore, 2 * (iteration - 1), rootList, pv);
         if (stopSearch) break;
         PromoteBestRootMove(rootList, pv.moves[0]);
 
@@ -282,12 +283,13 @@ Score RootSearch(Position& position, HistoryTables& tables, Score alpha, Score b
 
     for (int i = 1; i <= rootList.count; ++i) {
         const Move move = rootList.moves[i];
-        if (depth > CurrentMoveMinDepth && allottedTime > CurrentMoveMinTime && !searchLimits.offline)
+        if (depth > CurrentMoveMinDepth && allottedTime > CurrentMoveMinTime &&
+            !searchLimits.offline)
             WriteLine("info currmove " + MoveToText(move) + " currmovenumber " + std::to_string(i));
         const bool givesCheck = GivesCheck(position, checkInfo, move);
         bool danger = false;
-        const Depth ext = SearchExtension(position, rootList, move, pieceCount, true, givesCheck,
-                                          danger);
+        const Depth ext =
+            SearchExtension(position, rootList, move, pieceCount, true, givesCheck, danger);
         MakeMove(side, move, position, undo);
         position.inCheck = givesCheck;
         const std::uint64_t nodesBefore = nodeCount;
@@ -298,8 +300,8 @@ Score RootSearch(Position& position, HistoryTables& tables, Score alpha, Score b
         } else {
             bool searchFurther = true;
             if (depth >= RootReductionMinDepth && !danger && i > RootReductionStart) {
-                v = -AlphaBeta(position, tables, -alpha - 1, -alpha, newDepth - 2, 2, childPv,
-                               true, 0);
+                v = -AlphaBeta(position, tables, -alpha - 1, -alpha, newDepth - 2, 2, childPv, true,
+                               0);
                 searchFurther = v > alpha;
             }
             if (searchFurther) {

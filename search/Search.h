@@ -30,11 +30,11 @@ struct PvLine {
 // What a "go" asks beyond its budget and the limits of the time manager; zero fields are
 // absent. Set by the "go" handler and the bench before the search starts.
 struct SearchLimits {
-    int depth;             // last iteration to run
-    int mate;              // answer once a mate in this many moves or fewer is found
-    bool reportAll;        // print every finished iteration, not only the long ones
-    bool offline;          // no "info" lines and no input: the bench depends on neither
-    int searchMoveCount;   // root moves to search, 0 for all
+    int depth;            // last iteration to run
+    int mate;             // answer once a mate in this many moves or fewer is found
+    bool reportAll;       // print every finished iteration, not only the long ones
+    bool offline;         // no "info" lines and no input: the bench depends on neither
+    int searchMoveCount;  // root moves to search, 0 for all
     Move searchMoves[MaxMoves];
 };
 extern SearchLimits searchLimits;

@@ -15,6 +15,7 @@
 #include "hash/hash.h"
 #include "movegen/MoveGen.h"
 #include "ordering/History.h"
+#include "search/Search.h"
 
 namespace kelvara {
 
@@ -159,6 +160,9 @@ void CommandLoop() {
 }
 
 void DispatchCommand(std::string_view line, Position& position) {
+    // The killers and history of the search and its answer line live for the whole run.
+    static HistoryTables searchTables;
+    static PvLine answerLine;
     line = Trimmed(line);
     if (line.empty()) return;
     if (line == "quit") {
@@ -179,8 +183,11 @@ void DispatchCommand(std::string_view line, Position& position) {
         ShowPosition(position);
     } else if (line == "perft" || StartsWith(line, "perft ")) {
         PerftCommand(line, position);
+    } else if (line == "go" || StartsWith(line, "go ")) {
+        GoCommand(line, position, searchTables, answerLine);
+    } else if (line == "bench") {
+        BenchCommand(searchTables);
     }
-    // "go" joins here with the search.
     // Anything else, "stop" and "ponderhit" outside a search among it, is ignored.
 }
 

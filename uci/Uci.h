@@ -10,6 +10,8 @@
 namespace kelvara {
 
 struct Position;
+struct HistoryTables;
+struct PvLine;
 
 // Console layer.
 // The longest input line taken whole; a longer one is dropped up to its line end.
@@ -60,6 +62,11 @@ void SetOptionCommand(std::string_view line);
 void ShowPosition(const Position& position);
 // The "perft N" command: the legal move sequences of length N, counted per root move.
 void PerftCommand(std::string_view line, Position& position);
+
+// Search commands. "go" searches the game position and answers "bestmove"; "bench" searches a
+// fixed list of positions and prints the node total, the signature of the search.
+void GoCommand(std::string_view line, Position& position, HistoryTables& tables, PvLine& pv);
+void BenchCommand(HistoryTables& tables);
 
 // Search-time state: the budget of the running search, its limits, and the poll that reads
 // the clock and the input while the search runs on this one thread.

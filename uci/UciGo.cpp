@@ -1,7 +1,5 @@
 // uci/UciGo.cpp: the "go" command: reading its parameters into the budget and the search
 // limits, running the search, and the "bestmove" answer.
-#include "uci/Uci.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -13,17 +11,44 @@
 #include "board/move.h"
 #include "ordering/History.h"
 #include "search/Search.h"
+#include "uci/Uci.h"
 
 namespace kelvara {
 
 namespace {
 
-constexpr std::string_view GoKeywords[] = {"wtime",    "btime",     "winc",  "binc",
-                                           "movestogo", "depth",    "nodes", "mate",
-                                           "movetime", "infinite",  "ponder", "searchmoves"};
+struct GoRequest {
+    std::int64_t wtime, btime, winc, binc, movestogo, depth, nodes, mate, movetime;
+    bool clock, hasDepth, hasNodes, hasMate, hasMovetime, infinite, ponder;
+};
+
+// The parameters that take a number, with the flag that tells the parameter was given.
+struct NumberParameter {
+    std::string_view keyword;
+    std::int64_t GoRequest::*value;
+    bool GoRequest::*given;
+};
+constexpr NumberParameter NumberParameters[] = {
+    {"wtime", &GoRequest::wtime, &GoRequest::clock},
+    {"btime", &GoRequest::btime, &GoRequest::clock},
+    {"winc", &GoRequest::winc, &GoRequest::clock},
+    {"binc", &GoRequest::binc, &GoRequest::clock},
+    {"movestogo", &GoRequest::movestogo, &GoRequest::clock},
+    {"depth", &GoRequest::depth, &GoRequest::hasDepth},
+    {"nodes", &GoRequest::nodes, &GoRequest::hasNodes},
+    {"mate", &GoRequest::mate, &GoRequest::hasMate},
+    {"movetime", &GoRequest::movetime, &GoRequest::hasMovetime},
+};
+
+const NumberParameter* FindNumberParameter(std::string_view word) {
+    for (const NumberParameter& parameter : NumberParameters)
+        if (parameter.keyword == word) return &parameter;
+    return nullptr;
+}
 
 bool IsGoKeyword(std::string_view word) {
-    return std::find(std::begin(GoKeywords), std::end(GoKeywords), word) != std::end(GoKeywords);
+    return FindNumberParameter(word) != nullptr || word == "infinite" || word == "ponder" ||
+           word == "searchmoves";
 }
 
 // The next word of the text, skipping spaces; the text is advanced past it.
@@ -44,24 +69,16 @@ std::string_view NextWord(std::string_view& text) {
 // saturates instead of wrapping, keeping its sign.
 std::int64_t ParseNumber(std::string_view word) {
     std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    const std::errc error = std::from_chars(word.data(), word.data() + word.size(), value).ec;
     if (error == std::errc::result_out_of_range)
         return word.front() == '-' ? std::numeric_limits<std::int64_t>::min()
                                    : std::numeric_limits<std::int64_t>::max();
-    if (error != std::errc()) return 0;
-    (void)end;
-    return value;
+    return error == std::errc() ? value : 0;
 }
-
-struct GoRequest {
-    std::int64_t wtime, btime, winc, binc, movestogo, depth, nodes, mate, movetime;
-    bool clock, hasDepth, hasNodes, hasMate, hasMovetime, infinite, ponder;
-};
 
 // Reads the parameters word by word, so that one keyword cannot be mistaken for part of
 // another. A keyword whose value is missing or is another keyword reads as 0.
 void ParseGo(std::string_view text, const Position& position, GoRequest& request) {
-    searchLimits.searchMoveCount = 0;
     NextWord(text);  // "go"
     std::string_view word = NextWord(text);
     while (!word.empty()) {
@@ -72,28 +89,22 @@ void ParseGo(std::string_view text, const Position& position, GoRequest& request
         } else if (word == "searchmoves") {
             // Moves up to the next keyword; words that name no two squares are dropped.
             for (word = NextWord(text); !word.empty() && !IsGoKeyword(word); word = NextWord(text))
-                if ((word.size() == 4 || word.size() == 5) && SquareFromName(word.substr(0, 2)) >= 0 &&
-                    SquareFromName(word.substr(2, 2)) >= 0 && searchLimits.searchMoveCount < MaxMoves)
+                if ((word.size() == 4 || word.size() == 5) &&
+                    SquareFromName(word.substr(0, 2)) >= 0 &&
+                    SquareFromName(word.substr(2, 2)) >= 0 &&
+                    searchLimits.searchMoveCount < MaxMoves)
                     searchLimits.searchMoves[searchLimits.searchMoveCount++] =
                         TextToMove(word, position);
             continue;
-        } else if (IsGoKeyword(word)) {
-            const std::string_view keyword = word;
+        } else if (const NumberParameter* parameter = FindNumberParameter(word)) {
             std::int64_t value = 0;
             word = NextWord(text);
             if (!word.empty() && !IsGoKeyword(word)) {
                 value = ParseNumber(word);
                 word = NextWord(text);
             }
-            if (keyword == "wtime") request.wtime = value, request.clock = true;
-            else if (keyword == "btime") request.btime = value, request.clock = true;
-            else if (keyword == "winc") request.winc = value, request.clock = true;
-            else if (keyword == "binc") request.binc = value, request.clock = true;
-            else if (keyword == "movestogo") request.movestogo = value, request.clock = true;
-            else if (keyword == "depth") request.depth = value, request.hasDepth = true;
-            else if (keyword == "nodes") request.nodes = value, request.hasNodes = true;
-            else if (keyword == "mate") request.mate = value, request.hasMate = value > 0;
-            else if (keyword == "movetime") request.movetime = value, request.hasMovetime = true;
+            request.*parameter->value = value;
+            request.*parameter->given = true;
             continue;
         }
         word = NextWord(text);  // unknown words are ignored
@@ -104,14 +115,13 @@ void ParseGo(std::string_view text, const Position& position, GoRequest& request
 
 void GoCommand(std::string_view line, Position& position, HistoryTables& tables, PvLine& pv) {
     GoRequest request{};
+    searchLimits = {};
     ParseGo(line, position, request);
+    request.hasMate = request.hasMate && request.mate > 0;  // "mate 0" asks for nothing
 
     // Budget. Without a clock and without any limit the search is an analysis: a bare "go"
     // means "go infinite".
     ClearSearchLimits();
-    searchLimits.depth = 0;
-    searchLimits.mate = 0;
-    searchLimits.benchRun = false;
     const bool limited =
         request.hasDepth || request.hasNodes || request.hasMate || request.hasMovetime;
     if (request.infinite || (!request.clock && !limited && !request.ponder))
@@ -136,8 +146,8 @@ void GoCommand(std::string_view line, Position& position, HistoryTables& tables,
         searchLimits.mate = int(std::min<std::int64_t>(request.mate, MaxIterations));
         // A mate in n moves needs 2n - 1 plies.
         const int mateIterations = std::min(2 * searchLimits.mate - 1, MaxIterations);
-        searchLimits.depth = searchLimits.depth > 0 ? std::min(searchLimits.depth, mateIterations)
-                                                    : mateIterations;
+        searchLimits.depth =
+            searchLimits.depth > 0 ? std::min(searchLimits.depth, mateIterations) : mateIterations;
     }
     searchLimits.reportAll = request.hasDepth || request.hasNodes || request.hasMate;
 

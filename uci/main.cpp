@@ -1,13 +1,19 @@
 // uci/main.cpp: the program entry. Start-up, the command loop until "quit" or the end of the
-// input, then the run-time tables are released.
+// input (or the bench, when asked on the command line), then the run-time tables are released.
+#include <string_view>
+
+#include "ordering/History.h"
 #include "uci/Uci.h"
 
 int main(int argc, char** argv) {
-    // Command-line arguments are not used yet; a "bench" run from the shell will read them.
-    static_cast<void>(argc);
-    static_cast<void>(argv);
     kelvara::InitEngine();
-    kelvara::CommandLoop();
+    // "kelvara bench": the signature run that test frameworks call, without the command loop.
+    if (argc > 1 && std::string_view(argv[1]) == "bench") {
+        static kelvara::HistoryTables tables;
+        kelvara::BenchCommand(tables);
+    } else {
+        kelvara::CommandLoop();
+    }
     kelvara::ReleaseEngine();
     return 0;
 }

@@ -1,7 +1,5 @@
 // tests/search/SearchTest.cpp: the search on known positions: mates found with their distance,
 // draws scored 0, the legal root list, extensions, lines that replay legally, determinism.
-#include "search/Search.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +14,7 @@
 #include "hash/hash.h"
 #include "movegen/MoveGen.h"
 #include "ordering/History.h"
+#include "search/Search.h"
 #include "uci/Uci.h"
 
 namespace kelvara {
@@ -97,9 +96,9 @@ TEST_F(Search, FindsMatesAndCountsTheirDistance) {
         Score score;
     };
     constexpr Case cases[] = {
-        {"6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1", 2, MateScore - 2},   // mates in one
-        {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 4, MateScore - 4},       // mates in two
-        {"7k/8/6K1/8/8/8/8/R7 b - - 0 1", 3, -(MateScore - 3)},    // is mated in one
+        {"6k1/5ppp/8/8/8/8/8/R3K3 w - - 0 1", 2, MateScore - 2},     // mates in one
+        {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 4, MateScore - 4},         // mates in two
+        {"7k/8/6K1/8/8/8/8/R7 b - - 0 1", 3, -(MateScore - 3)},      // is mated in one
         {"r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 6, MateScore - 2},  // a deeper search agrees
     };
     for (const Case& c : cases) {
@@ -121,9 +120,12 @@ TEST_F(Search, MateScoresReadInMovesForEitherSide) {
         const char* text;
     };
     constexpr Case cases[] = {
-        {MateScore - 2, " score mate 1"},     {MateScore - 4, " score mate 2"},
-        {-(MateScore - 3), " score mate -1"}, {-(MateScore - 5), " score mate -2"},
-        {31872, " score cp 31872"},           {-31872, " score cp -31872"},
+        {MateScore - 2, " score mate 1"},
+        {MateScore - 4, " score mate 2"},
+        {-(MateScore - 3), " score mate -1"},
+        {-(MateScore - 5), " score mate -2"},
+        {31872, " score cp 31872"},
+        {-31872, " score cp -31872"},
         {0, " score cp 0"},
     };
     for (const Case& c : cases) EXPECT_EQ(ScoreText(c.score), c.text) << c.score;
@@ -134,7 +136,8 @@ TEST_F(Search, MateAndStalemateEndTheNode) {
     PvLine line{};
     // Mated at ply 5 in the main search and at ply 9 in the quiescence search.
     Set("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(AlphaBeta(position, tables, -MateScore, MateScore, 4, 5, line, true, 0), 5 - MateScore);
+    EXPECT_EQ(AlphaBeta(position, tables, -MateScore, MateScore, 4, 5, line, true, 0),
+              5 - MateScore);
     EXPECT_EQ(Quiesce(position, -MateScore, MateScore, 0, 9, line), 9 - MateScore);
     EXPECT_EQ(line.count, 0);
     // Stalemate, and a root without legal moves answers with an empty line.
@@ -255,9 +258,8 @@ TEST_F(Search, ExtensionsAreCappedAndMarkTheMoveDangerous) {
         CheckInfo checkInfo;
         ComputeCheckInfo(position, checkInfo);
         const bool givesCheck = GivesCheck(position, checkInfo, move);
-        const int pieces =
-            PopCount(position.colorBB[position.sideToMove]) -
-            PopCount(position.pieceBB[Pawn * SignOf(position.sideToMove)]);
+        const int pieces = PopCount(position.colorBB[position.sideToMove]) -
+                           PopCount(position.pieceBB[Pawn * SignOf(position.sideToMove)]);
         bool danger = false;
         EXPECT_EQ(SearchExtension(position, list, move, pieces, c.pvNode, givesCheck, danger),
                   c.ext);

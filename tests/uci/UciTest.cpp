@@ -73,7 +73,7 @@ TEST_F(Uci, UciAnswersIdentityOptionsAndUciok) {
 }
 
 TEST_F(Uci, UnknownCommandsAndEmptyLinesAreSilent) {
-    EXPECT_TRUE(Run("\nxyzzy\ndebug on\nstop\nponderhit\ngo\nuci x\nisready now\nposition\n"
+    EXPECT_TRUE(Run("\nxyzzy\ndebug on\nstop\nponderhit\ngone\nuci x\nisready now\nposition\n"
                     "register later\nsetoption\n")
                     .empty());
     EXPECT_EQ(Key(), "896a45003a91b27b");
