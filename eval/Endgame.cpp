@@ -33,7 +33,8 @@ bool RookPawnDraw(const Position& position) {
 // ... nor with a bishop that does not control that corner.
 bool WrongBishopDraw(const Position& position) {
     const Bitboard white = position.pieceBB[Pawn], black = position.pieceBB[-Pawn];
-    const Bitboard whiteBishops = position.pieceBB[Bishop], blackBishops = position.pieceBB[-Bishop];
+    const Bitboard whiteBishops = position.pieceBB[Bishop],
+                   blackBishops = position.pieceBB[-Bishop];
     const Square whiteKing = position.kingSquare[White], blackKing = position.kingSquare[Black];
     return (AllOnFile(white, 0) && (whiteBishops & DarkSquares) && Distance(blackKing, A8) <= 1) ||
            (AllOnFile(white, 7) && (whiteBishops & LightSquares) && Distance(blackKing, H8) <= 1) ||

@@ -66,7 +66,9 @@ struct Scorer {
 };
 
 // The enemy men a piece of colour `us` may attack without meeting a pawn's recapture.
-Bitboard Undefended(const EvalState& state, Colour them) { return ~state.pawnAttackSet[them]; }
+Bitboard Undefended(const EvalState& state, Colour them) {
+    return ~state.pawnAttackSet[them];
+}
 
 bool OnOutpost(const Position& position, Colour us, Square s) {
     const Colour them = us ^ 1;
@@ -277,16 +279,20 @@ void EvaluateQueen(const Position& position, Colour us, Square s, EvalState& sta
 
 void EvaluatePieces(const Position& position, EvalState& state) {
     for (Colour colour : {White, Black})
-        for (Bitboard pieces = position.pieceBB[Knight * SignOf(colour)]; pieces; pieces &= pieces - 1)
+        for (Bitboard pieces = position.pieceBB[Knight * SignOf(colour)]; pieces;
+             pieces &= pieces - 1)
             EvaluateKnight(position, colour, LowestBit(pieces), state);
     for (Colour colour : {White, Black})
-        for (Bitboard pieces = position.pieceBB[Bishop * SignOf(colour)]; pieces; pieces &= pieces - 1)
+        for (Bitboard pieces = position.pieceBB[Bishop * SignOf(colour)]; pieces;
+             pieces &= pieces - 1)
             EvaluateBishop(position, colour, LowestBit(pieces), state);
     for (Colour colour : {White, Black})
-        for (Bitboard pieces = position.pieceBB[Rook * SignOf(colour)]; pieces; pieces &= pieces - 1)
+        for (Bitboard pieces = position.pieceBB[Rook * SignOf(colour)]; pieces;
+             pieces &= pieces - 1)
             EvaluateRook(position, colour, LowestBit(pieces), state);
     for (Colour colour : {White, Black})
-        for (Bitboard pieces = position.pieceBB[Queen * SignOf(colour)]; pieces; pieces &= pieces - 1)
+        for (Bitboard pieces = position.pieceBB[Queen * SignOf(colour)]; pieces;
+             pieces &= pieces - 1)
             EvaluateQueen(position, colour, LowestBit(pieces), state);
 }
 
@@ -318,13 +324,19 @@ Score Evaluate(const Position& position) {
         eg += state.eg;
 
         // Threats
-        if (state.threatCount[White] > 1) mg += ThreatBonus, eg += ThreatBonus;
-        if (state.threatCount[Black] > 1) mg -= ThreatBonus, eg -= ThreatBonus;
+        if (state.threatCount[White] > 1) {
+            mg += ThreatBonus;
+            eg += ThreatBonus;
+        }
+        if (state.threatCount[Black] > 1) {
+            mg -= ThreatBonus;
+            eg -= ThreatBonus;
+        }
 
         // King attack
         for (Colour colour : {White, Black}) {
-            state.allAttacks[colour] = state.pawnAttackSet[colour] |
-                                       KingAttacks[position.kingSquare[colour]];
+            state.allAttacks[colour] =
+                state.pawnAttackSet[colour] | KingAttacks[position.kingSquare[colour]];
             for (Bitboard slotAttacks : state.pieceAttacks[colour])
                 state.allAttacks[colour] |= slotAttacks;
         }

@@ -14,14 +14,14 @@ inline constexpr int Tempo = 3;
 
 // What one evaluation works with, per colour; lives in the evaluation's frame.
 struct EvalState {
-    int mg, eg;                      // running scores, white's view
+    int mg, eg;  // running scores, white's view
     std::uint32_t materialFlags;
     Bitboard pawnAttackSet[2];
-    Bitboard kingZone[2];            // the king's square and its neighbours
-    Bitboard mobilityArea[2];        // squares that count for the colour's mobility
-    Bitboard pieceAttacks[2][4];     // union of the attacks of knights, bishops, rooks, queens
+    Bitboard kingZone[2];         // the king's square and its neighbours
+    Bitboard mobilityArea[2];     // squares that count for the colour's mobility
+    Bitboard pieceAttacks[2][4];  // union of the attacks of knights, bishops, rooks, queens
     Bitboard allAttacks[2];
-    int attackerCount[2];            // pieces reaching the enemy king's zone
+    int attackerCount[2];  // pieces reaching the enemy king's zone
     int attackWeight[2];
     int threatCount[2];
 };

@@ -47,7 +47,8 @@ int SideScale(const SideCounts& own, const SideCounts& enemy, int scale) {
     const int enemyMinors = enemy.knights + enemy.bishops;
     if (own.pawns == 0) {
         if (own.units <= 1) return 0;
-        if (own.units == 2 && own.knights == 2) return (enemy.units > 0 || enemy.pawns == 0) ? 0 : 4;
+        if (own.units == 2 && own.knights == 2)
+            return (enemy.units > 0 || enemy.pawns == 0) ? 0 : 4;
         if (own.units == 2 && own.bishops == 2 && enemy.units == 1 && enemy.knights == 1) return 8;
         if (own.units - enemy.units < 2 && own.heavy <= 2) return 4;
         return scale;
@@ -124,8 +125,9 @@ int EvaluateMaterial(const Position& position) {
     if (b.queens > 0) flags |= MAT_BLACK_QUEEN;
 
     // Score
-    const int pieces = KnightValue * (w.knights - b.knights) + BishopValue * (w.bishops - b.bishops) +
-                       RookValue * (w.rooks - b.rooks) + QueenValue * (w.queens - b.queens);
+    const int pieces = KnightValue * (w.knights - b.knights) +
+                       BishopValue * (w.bishops - b.bishops) + RookValue * (w.rooks - b.rooks) +
+                       QueenValue * (w.queens - b.queens);
     int mg = PawnValueMg * (w.pawns - b.pawns) + pieces;
     int eg = PawnValueEg * (w.pawns - b.pawns) + pieces;
     if (pieces > 0 && whiteScale == FullScale) {
@@ -135,12 +137,17 @@ int EvaluateMaterial(const Position& position) {
         mg -= WinningPiecesBonus;
         eg -= WinningPiecesBonus;
     }
-    if (w.bishops > 1) mg += BishopPairBonus, eg += BishopPairBonus;
-    if (b.bishops > 1) mg -= BishopPairBonus, eg -= BishopPairBonus;
-    if (w.rooks > 1) mg -= RookPairMg, eg -= RookPairEg;
-    if (b.rooks > 1) mg += RookPairMg, eg += RookPairEg;
-    if (w.queens > 0 && w.rooks + w.queens > 1) mg -= QueenWithRookMg, eg -= QueenWithRookEg;
-    if (b.queens > 0 && b.rooks + b.queens > 1) mg += QueenWithRookMg, eg += QueenWithRookEg;
+    const auto add = [&mg, &eg](int mgAmount, int egAmount) {
+        mg += mgAmount;
+        eg += egAmount;
+    };
+    if (w.bishops > 1) add(BishopPairBonus, BishopPairBonus);
+    if (b.bishops > 1) add(-BishopPairBonus, -BishopPairBonus);
+    // A second rook, or a queen beside a rook, adds less than its value.
+    if (w.rooks > 1) add(-RookPairMg, -RookPairEg);
+    if (b.rooks > 1) add(RookPairMg, RookPairEg);
+    if (w.queens > 0 && w.rooks + w.queens > 1) add(-QueenWithRookMg, -QueenWithRookEg);
+    if (b.queens > 0 && b.rooks + b.queens > 1) add(QueenWithRookMg, QueenWithRookEg);
 
     const int index = static_cast<int>(position.materialKey & 0xFFFF);
     MaterialHashEntry& entry = materialTable[index];

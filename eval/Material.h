@@ -19,11 +19,11 @@ inline constexpr std::uint32_t MAT_RECOGNIZED =
 static_assert(MAT_RECOGNIZED == 0x21C);
 
 struct MaterialHashEntry {
-    std::uint32_t key;         // materialKey at the time of writing; never compared
-    std::int16_t mg;           // material score, white's view
+    std::uint32_t key;  // materialKey at the time of writing; never compared
+    std::int16_t mg;    // material score, white's view
     std::int16_t eg;
-    std::uint8_t phase;        // 0..24, 24 with every piece on the board
-    std::uint8_t whiteScale;   // sixteenths applied to a final score that favours white
+    std::uint8_t phase;       // 0..24, 24 with every piece on the board
+    std::uint8_t whiteScale;  // sixteenths applied to a final score that favours white
     std::uint8_t blackScale;
     std::uint32_t materialFlags;
 };

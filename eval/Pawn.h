@@ -11,11 +11,11 @@
 namespace kelvara {
 
 struct PawnHashEntry {
-    std::uint64_t key;          // pawnKey of the structure written here
-    std::int16_t mg;            // structure score, white's view
+    std::uint64_t key;  // pawnKey of the structure written here
+    std::int16_t mg;    // structure score, white's view
     std::int16_t eg;
-    Bitboard passed;            // passed pawns of both colours
-    std::uint32_t shelter[2];   // by colour, one byte per king file group, group 0 lowest
+    Bitboard passed;           // passed pawns of both colours
+    std::uint32_t shelter[2];  // by colour, one byte per king file group, group 0 lowest
 };
 static_assert(sizeof(PawnHashEntry) == 32);
 

@@ -26,9 +26,9 @@ TEST(Endgame, RookPawnAndWrongBishopDraws) {
         {"k7/8/8/8/8/8/PP6/K7 w - - 0 1", false},   // not all on the a-file
         // Wrong bishop: dark bishop for the light a8 corner.
         {"8/1k6/8/P7/8/8/8/2B1K3 w - - 0 1", true},
-        {"8/1k6/8/P7/8/8/8/3BK3 w - - 0 1", false},  // light bishop controls a8
-        {"4k3/8/8/8/p7/8/8/1K1b4 w - - 0 1", true},  // black light bishop, a1 is dark
-        {"7k/8/7P/8/8/8/8/3BK3 w - - 0 1", true},    // light bishop, dark h8 corner
+        {"8/1k6/8/P7/8/8/8/3BK3 w - - 0 1", false},    // light bishop controls a8
+        {"4k3/8/8/8/p7/8/8/1K1b4 w - - 0 1", true},    // black light bishop, a1 is dark
+        {"7k/8/7P/8/8/8/8/3BK3 w - - 0 1", true},      // light bishop, dark h8 corner
         {"8/1k6/8/P6P/8/8/8/2B1K3 w - - 0 1", false},  // pawns on two files
     };
     for (const DrawCase& c : cases) {

@@ -33,10 +33,10 @@ constexpr ScoreCase ScoreCases[] = {
     {"8/8/3k4/8/8/3K4/8/8 b - - 0 1", 0},
     // Bishop and knight: material 680, the corner for the lone king, the king distance bonus,
     // and nothing else (no tempo either).
-    {"k7/8/1K6/8/8/8/8/5BN1 w - - 0 1", 680 + 100 + 50},    // light bishop, light corner
+    {"k7/8/1K6/8/8/8/8/5BN1 w - - 0 1", 680 + 100 + 50},  // light bishop, light corner
     {"k7/8/1K6/8/8/8/8/5BN1 b - - 0 1", -(680 + 100 + 50)},
-    {"k7/8/1K6/8/8/8/8/2B3N1 w - - 0 1", 680 + 20 + 50},    // dark bishop, wrong corner
-    {"7k/8/8/8/8/8/8/K2B1N2 w - - 0 1", 680 + 20 + 0},      // light bishop, dark corner h8
+    {"k7/8/1K6/8/8/8/8/2B3N1 w - - 0 1", 680 + 20 + 50},     // dark bishop, wrong corner
+    {"7k/8/8/8/8/8/8/K2B1N2 w - - 0 1", 680 + 20 + 0},       // light bishop, dark corner h8
     {"1nb5/8/8/8/8/6k1/8/7K w - - 0 1", -(680 + 100 + 50)},  // black light bishop, h1 corner
 };
 
@@ -200,8 +200,7 @@ TEST(Evaluation, MirrorFenFlipsEverything) {
 bool EvenPawnlessEnding(const Position& position) {
     const MaterialHashEntry& record = materialTable[EvaluateMaterial(position)];
     const std::uint32_t flags = record.materialFlags;
-    return (flags & MAT_NO_PAWNS) && !(flags & (MAT_PAWNS_ONLY | MAT_KBN_VS_K)) &&
-           record.mg == 0 &&
+    return (flags & MAT_NO_PAWNS) && !(flags & (MAT_PAWNS_ONLY | MAT_KBN_VS_K)) && record.mg == 0 &&
            KingDistanceBonus[Distance(position.kingSquare[White], position.kingSquare[Black])] != 0;
 }
 // 2. The open-file bonus toward the enemy king compares square numbers, which the mirror keeps

@@ -80,13 +80,12 @@ TEST(Safety, KingAttackBonus) {
         bool queen;
         int bonus;
     } cases[] = {
-        {1, 65, true, 0},     // a lone attacker earns nothing
-        {2, 0, true, 0},      // nor do attackers without weight
-        {2, 65, true, 32},    // queen and pawn contact: 4 x 65 / 8
-        {2, 65, false, 16},   // rook and knight, no queen: halved
-        {3, 90, true, 67},    // 6 x 90 / 8, truncated
-        {16, 100, true, 400},
-        {23, 100, true, 400},  // the scale ends at 16 attackers
+        {1, 65, true, 0},                            // a lone attacker earns nothing
+        {2, 0, true, 0},                             // nor do attackers without weight
+        {2, 65, true, 32},                           // queen and pawn contact: 4 x 65 / 8
+        {2, 65, false, 16},                          // rook and knight, no queen: halved
+        {3, 90, true, 67},                           // 6 x 90 / 8, truncated
+        {16, 100, true, 400}, {23, 100, true, 400},  // the scale ends at 16 attackers
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
