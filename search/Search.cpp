@@ -262,8 +262,12 @@ Score IterativeDeepening(Position& position, HistoryTables& tables, PvLine& pv) 
         reportPrinted = false;
     }
     if (!reportPrinted && !searchLimits.offline) WriteLine(report);
-    // In analysis and while pondering the protocol allows no answer before the GUI asks.
-    if ((infiniteSearch || pondering) && !searchLimits.offline) WaitForStop();
+    // In analysis and while pondering the protocol allows no answer before the GUI asks for
+    // it, whatever ended the iterations: a limit, the last iteration, or no legal move.
+    if ((infiniteSearch || pondering) && !stopRequested && !searchLimits.offline) {
+        stopSearch = false;
+        WaitForStop();
+    }
     return reportedScore;
 }
 

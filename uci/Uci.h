@@ -77,6 +77,7 @@ inline constexpr std::uint32_t InfiniteTime = 172800000;  // 48 hours: no clock 
 extern std::uint64_t nodeCount;          // nodes of this search
 extern int pollCountdown;                // nodes left until the next poll
 extern bool stopSearch;                  // every search level unwinds at its next check
+extern bool stopRequested;               // "stop" or "quit" arrived during this search
 extern std::uint32_t searchStartTick;    // Tick() at the start of the search
 extern std::uint32_t allottedTime;       // current budget in ms; reaching it stops the search
 extern std::uint32_t maximumTime;        // the budget when the search needs more time

@@ -10,6 +10,7 @@ namespace kelvara {
 std::uint64_t nodeCount = 0;
 int pollCountdown = PollInterval;
 bool stopSearch = false;
+bool stopRequested = false;
 std::uint32_t searchStartTick = 0;
 std::uint32_t allottedTime = 0;
 std::uint32_t maximumTime = 0;
@@ -94,19 +95,19 @@ void SetMoveTime(std::int64_t milliseconds) {
 
 void ResetSearchCounters() {
     nodeCount = 0;
-    stopSearch = false;
+    stopSearch = stopRequested = false;
     pollCountdown = CountdownToNextPoll();
 }
 
 bool HandleSearchInput(std::string_view line) {
     if (line == "stop") {
-        stopSearch = true;
+        stopSearch = stopRequested = true;
         return true;
     }
     if (line == "quit") {
         // The protocol asks to quit as soon as possible: the search answers, then the
         // program ends.
-        stopSearch = true;
+        stopSearch = stopRequested = true;
         quitRequested = true;
         return true;
     }
