@@ -289,6 +289,11 @@ TEST_F(SearchEndToEnd, LimitsEndTheSearch) {
     ExpectLegalAnswer(fen, move, &last);
     EXPECT_EQ(last.score, "mate 2");
     EXPECT_LE(last.depth, 3);
+    // Stopped before its first iteration ends, a search answers the statically best move.
+    ASSERT_TRUE(SendLine(engine, "position fen 4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1"));
+    ASSERT_TRUE(SendLine(engine, "go nodes 1"));
+    ReadAnswer(move);
+    EXPECT_EQ(move, "d1d5");
     // Root moves limited to the listed ones.
     ASSERT_TRUE(SendLine(engine, "position startpos"));
     ASSERT_TRUE(SendLine(engine, "go depth 4 searchmoves h2h3 a2a4"));
