@@ -337,7 +337,7 @@ Score RootSearch(Position& position, HistoryTables& tables, Score alpha, Score b
 }
 
 Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score beta, Depth depth,
-                int ply, PvLine& pv, [[maybe_unused]] bool nullAllowed, Move excludedMove) {
+                int ply, PvLine& pv, bool nullAllowed, Move excludedMove) {
     // Quiescence at the horizon
     if (depth < 2) return Quiesce(position, alpha, beta, 0, ply, pv);
 
@@ -369,9 +369,13 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
     HashHit hit;
     const bool found = ReadHash(position, excludedMove, hit);
     Score ttScore = -MateScore;
+    int ttBound = -1;
+    Depth ttDepth = -64;
     if (found) {
         hashMove = hit.move;
         ttScore = ScoreFromHash(hit.score, ply);
+        ttBound = hit.bound;
+        ttDepth = hit.depth;
         if (!pvNode && hit.depth >= depth && BoundAllowsCutoff(hit.bound, ttScore, alpha, beta)) {
             SetTableLine(pv, hashMove);
             staticEval = hit.eval;
@@ -394,10 +398,81 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
         }
     }
 
-    // Razoring
-    // Static null-move pruning
-    // Null-move pruning with verification
-    // Internal iterative deepening
+    // A table bound at least as deep as this node narrows the guess the prunings judge by.
+    Score refinedEval = staticEval;
+    if (found && !position.inCheck && depth >= ttDepth) {
+        if ((ttBound == BOUND_LOWER || ttBound == BOUND_EXACT) && ttScore > refinedEval)
+            refinedEval = ttScore;
+        if ((ttBound == BOUND_UPPER || ttBound == BOUND_EXACT) && ttScore < refinedEval)
+            refinedEval = ttScore;
+    }
+
+    // Every search that the selective steps start from inside the node shares one line.
+    PvLine localPv;
+    Move threatMove = 0;
+    bool mateThreat = false;
+
+    // Razoring: far below alpha, a node whose captures cannot lift it is left at once
+    if (!pvNode && depth < ShallowDepthLimit && !position.inCheck && beta < MateBound &&
+        hashMove == 0 && nullAllowed && excludedMove == 0 &&
+        refinedEval + FutilityMargin[depth] <= alpha && !PawnAboutToPromote(position)) {
+        const Score v = alpha - FutilityMargin[depth];
+        const Score w = Quiesce(position, v, v + 1, 0, ply, localPv);
+        if (w <= v) return w;
+    }
+
+    // The steps that pass need a side with a piece to move: with king and pawns alone, zugzwang
+    // is the rule rather than the exception.
+    if (!pvNode && nullAllowed && !position.inCheck && beta < MateBound && pieceCount > 1 &&
+        excludedMove == 0) {
+        // Static null-move pruning
+        if (depth < ShallowDepthLimit && beta + StaticNullMargin[depth] <= refinedEval &&
+            !PawnAboutToPromote(position))
+            return refinedEval - StaticNullMargin[depth];
+
+        // Null-move pruning with verification
+        if (depth > 2 && refinedEval + NullMoveMargin >= beta &&
+            (depth >= ShallowDepthLimit || refinedEval >= beta)) {
+            const int reduction =
+                NullMoveReduction(depth, refinedEval - NullMoveDeepMargin >= beta);
+            MakeNullMove(position);
+            Score v = -AlphaBeta(position, tables, -beta, -alpha, depth - 2 * reduction, ply + 1,
+                                 localPv, false, 0);
+            UndoNullMove(position, undo);
+            // A search cut short by the stop proves nothing and must not be stored as a bound.
+            if (stopSearch) return 0;
+            if (v >= beta) {
+                // A mate found after passing says nothing about a mate with the real moves.
+                if (v > MateBound) v = beta;
+                if (depth < NullVerifyMinDepth ||
+                    AlphaBeta(position, tables, alpha, beta, depth - NullVerifyReduction, ply,
+                              localPv, false, 0) >= beta) {
+                    if (stopSearch) return 0;
+                    store(v, depth, BOUND_LOWER, 0);
+                    return v;
+                }
+            } else {
+                // What the opponent would do with a free move: move-count pruning spares the
+                // moves that answer it, and a mate threat stops the pruning altogether.
+                mateThreat = v < -MateBound;
+                if (localPv.count > 0) threatMove = localPv.moves[0];
+            }
+        }
+    }
+
+    // Internal iterative deepening: without a table move, a shallower search supplies one
+    if (hashMove == 0 && depth >= IidMinDepth[pvNode] && excludedMove == 0 && !position.inCheck &&
+        (pvNode || staticEval >= beta - IidWindowMargin)) {
+        const Depth iidDepth = pvNode ? depth - 4 : depth / 2;
+        const Score v = AlphaBeta(position, tables, alpha, beta, iidDepth, ply, localPv, false, 0);
+        if (v > alpha) {
+            // Taken as a table entry would be, so that the singular test can judge the move.
+            hashMove = localPv.moves[0];
+            ttDepth = iidDepth;
+            ttScore = pvNode ? v : beta;
+            ttBound = BOUND_LOWER;
+        }
+    }
 
     CheckInfo checkInfo;
     MoveList list, badCaptures, triedMoves;
@@ -413,13 +488,57 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
         const Square target = MoveTo(move);
         const bool givesCheck = GivesCheck(position, checkInfo, move);
         bool danger = false;
-        const Depth ext =
-            SearchExtension(position, list, move, pieceCount, pvNode, givesCheck, danger);
-        // Singular extension test
+        Depth ext = SearchExtension(position, list, move, pieceCount, pvNode, givesCheck, danger);
+        // Singular extension test: the hash move is extended when every other move falls
+        // clearly short of its score
+        if (depth >= SingularMinDepth[pvNode] && excludedMove == 0 && move == hashMove &&
+            ext < MaxExtension && (ttBound == BOUND_LOWER || ttBound == BOUND_EXACT) &&
+            ttDepth >= depth - SingularDraftSlack && std::abs(ttScore) < MateBound) {
+            const Score r = ttScore - SingularMargin;
+            const Score v =
+                AlphaBeta(position, tables, r - 1, r, depth / 2, ply, localPv, false, move);
+            if (v < r) {
+                ext = MaxExtension;
+                danger = true;
+            }
+        }
         const Depth newDepth = depth + ext - 2;
         ++moveCount;
-        // Move-count pruning
-        // Futility pruning
+        const bool killer = move == tables.killers[ply][0] || move == tables.killers[ply][1];
+
+        // Only quiet, unremarkable moves of a node under no mate threat may be dropped. Every
+        // extended move is dangerous, so newDepth is depth - 2 here.
+        if (!pvNode && !position.inCheck && move != hashMove && !mateThreat && !danger && !killer) {
+            bool pruned = false;
+            // Move-count pruning
+            if (depth < MoveCountDepthLimit && moveCount > MoveCountLimit[depth] &&
+                best > -MateBound && IgnoresThreat(position, move, threatMove)) {
+                pruned = true;
+            } else {
+                // Futility pruning, judged at the depth that a late move is reduced to
+                Depth futilityDepth = newDepth;
+                if (moveCount > LateMoveStart[pvNode]) futilityDepth -= 2;
+                futilityDepth = std::max(futilityDepth, 0);
+                if (futilityDepth < ShallowDepthLimit) {
+                    const Score futility = FutilityMargin[futilityDepth] + staticEval;
+                    if (futility <= alpha) {
+                        pruned = true;
+                        if (futility >= best) best = futility;
+                    }
+                }
+            }
+            if (pruned) {
+                // A dropped king move counts as a move of the node only if it was legal.
+                if (status == 2) {
+                    MakeMove(side, move, position, undo);
+                    const bool illegal =
+                        IsSquareAttacked(position, side ^ 1, position.kingSquare[side]);
+                    UnmakeMove(side, position, undo);
+                    if (illegal) --moveCount;
+                }
+                continue;
+            }
+        }
         ++triedCount;
         triedMoves.moves[triedCount] = move;
 
@@ -435,12 +554,21 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
         if (moveCount == 1) {
             v = -AlphaBeta(position, tables, -beta, -alpha, newDepth, ply + 1, childPv, true, 0);
         } else {
-            // Late-move reduction
-            v = -AlphaBeta(position, tables, -alpha - 1, -alpha, newDepth, ply + 1, childPv, true,
-                           0);
-            if (pvNode && v > alpha && v < beta)
-                v = -AlphaBeta(position, tables, -beta, -alpha, newDepth, ply + 1, childPv, true,
-                               0);
+            bool searchFurther = true;
+            // Late-move reduction: a late quiet move is first searched one ply shallower
+            if (depth >= LateMoveMinDepth && !givesCheck && !danger && !mateThreat &&
+                moveCount > LateMoveStart[pvNode] && !killer) {
+                v = -AlphaBeta(position, tables, -alpha - 1, -alpha, newDepth - 2, ply + 1, childPv,
+                               true, 0);
+                searchFurther = v > alpha;
+            }
+            if (searchFurther) {
+                v = -AlphaBeta(position, tables, -alpha - 1, -alpha, newDepth, ply + 1, childPv,
+                               true, 0);
+                if (pvNode && v > alpha && v < beta)
+                    v = -AlphaBeta(position, tables, -beta, -alpha, newDepth, ply + 1, childPv,
+                                   true, 0);
+            }
         }
         UnmakeMove(side, position, undo);
         if (stopSearch) break;

@@ -1,11 +1,17 @@
-// tests/search/SearchSelectTest.cpp: the null move on the position and the threat test of
-// move-count pruning.
+// tests/search/SearchSelectTest.cpp: the selective steps of the main search: when each may run,
+// what it returns, the null move on the position and the threat test of move-count pruning.
 #include <gtest/gtest.h>
 
 #include "board/Board.h"
 #include "board/move.h"
+#include "eval/Evaluation.h"
+#include "eval/Material.h"
+#include "eval/Pawn.h"
+#include "hash/hash.h"
+#include "ordering/History.h"
 #include "search/Search.h"
 #include "support/PositionCheck.h"
+#include "uci/Uci.h"
 
 namespace kelvara {
 namespace {
@@ -113,6 +119,187 @@ TEST(SearchSelect, IgnoresThreatKnowsTheAnswersToAThreat) {
         const Position& position = PositionFrom(c.fen);
         const Move threat = c.threat ? TextToMove(c.threat, position) : NoMove;
         EXPECT_EQ(IgnoresThreat(position, TextToMove(c.move, position), threat), c.ignores);
+    }
+}
+
+// A node searched on its own, with fresh tables, as the root search would call it.
+class SelectiveSearch : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitHistoryBonus();
+        AllocateMaterialTable();
+        AllocatePawnTable();
+        ASSERT_TRUE(HashResize(16384));
+    }
+
+    void SetUp() override {
+        HashClear();
+        ClearSearchLimits();
+        searchLimits = {};
+        searchLimits.offline = true;
+        ClearHistory(tables);
+        nodeCount = 0;
+        pollCountdown = PollInterval;
+        stopSearch = false;
+    }
+
+    static Position& Set(const char* fen) {
+        EXPECT_TRUE(SetFromFen(fen, position)) << fen;
+        return position;
+    }
+
+    Score Search(Score alpha, Score beta, Depth depth, bool nullAllowed = true, Move excluded = 0) {
+        return AlphaBeta(position, tables, alpha, beta, depth, NodePly, pv, nullAllowed, excluded);
+    }
+
+    static constexpr int NodePly = 2;
+    static inline Position position;
+    static inline HistoryTables tables;
+    PvLine pv{};
+};
+
+TEST_F(SelectiveSearch, MateFoundAfterAPassIsCutToBeta) {
+    // Black, given the move, has only Ka7, and Qa2 mates: the pass "finds" a mate that is
+    // white's own, not a refutation of black's moves. Depth 12 also runs the verification.
+    Set("k7/2K5/8/8/8/8/7Q/8 w - - 0 1");
+    const Score eval = Evaluate(position);
+    const Score beta = eval + 150;  // only a mate clears it, and a pass is still worth trying
+    EXPECT_EQ(Search(beta - 1, beta, 12), beta);
+    const int entry = HashProbe(position, 0);
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(ScoreFromHash(HashEntryScore(hashTable[entry]), NodePly), beta);
+    EXPECT_EQ(HashEntryBound(hashTable[entry]), BOUND_LOWER);
+}
+
+TEST_F(SelectiveSearch, FutilitySparesTheHashMoveKillersChecksAndPvNodes) {
+    // Far below alpha every quiet move would be dropped; the exempt ones are searched. With the
+    // pass steps off (no null move allowed) nothing but the move loop runs.
+    constexpr const char* Quiet = "7k/8/8/8/8/8/8/K6N w - - 0 1";
+    constexpr const char* KnightCanCheck = "7k/8/8/6N1/8/8/8/K7 w - - 0 1";
+    enum Exempt { None, Pv, HashMove, Killer };
+    struct Case {
+        const char* fen;
+        Exempt exempt;
+        bool allPruned;
+    };
+    constexpr Case cases[] = {
+        {Quiet, None, true},           {Quiet, Pv, false},
+        {Quiet, HashMove, false},      {Quiet, Killer, false},
+        {KnightCanCheck, None, false},  // g5f7 gives check
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " exempt " + std::to_string(c.exempt));
+        SetUp();
+        Set(c.fen);
+        const Score eval = Evaluate(position);
+        const Score alpha = eval + 500;
+        const Move knightMove = TextToMove("h1g3", position);
+        if (c.exempt == HashMove)
+            HashStore(position, 0, 0, eval, 0, hashGeneration, knightMove, BOUND_NONE);
+        if (c.exempt == Killer) tables.killers[NodePly][1] = knightMove;
+        const Score v = Search(alpha, c.exempt == Pv ? alpha + 100 : alpha + 1, 4, false);
+        if (c.allPruned) {
+            // The best futility value is that of the early moves, judged one ply down.
+            EXPECT_EQ(v, eval + FutilityMargin[2]);
+            EXPECT_EQ(nodeCount, 1u);
+            const int entry = HashProbe(position, 0);
+            ASSERT_GE(entry, 0);
+            EXPECT_EQ(HashEntryBound(hashTable[entry]), BOUND_UPPER);
+            EXPECT_EQ(HashEntryMove(hashTable[entry]), 0);
+        } else {
+            EXPECT_GT(nodeCount, 1u);
+        }
+    }
+}
+
+TEST_F(SelectiveSearch, StaticNullMoveOnlyWhereAPassIsSafe) {
+    // White is far above beta at a shallow node: the static step answers at once, unless the
+    // node may not pass or a promotion is in the air.
+    struct Case {
+        const char* fen;
+        bool pv;
+        bool nullAllowed;
+        bool excluded;
+        bool pruned;
+    };
+    constexpr Case cases[] = {
+        {"k7/8/8/8/8/8/8/KQ6 w - - 0 1", false, true, false, true},
+        {"k7/8/8/8/8/8/8/KQ6 w - - 0 1", true, true, false, false},
+        {"k7/8/8/8/8/8/8/KQ6 w - - 0 1", false, false, false, false},
+        {"k7/8/8/8/8/8/8/KQ6 w - - 0 1", false, true, true, false},
+        {"k7/6P1/8/8/8/8/8/KQ6 w - - 0 1", false, true, false, false},  // own pawn on the 7th
+        {"k7/8/8/8/8/8/6p1/KQ6 w - - 0 1", false, true, false, false},  // black pawn on the 2nd
+        {"k7/8/8/8/8/8/PP6/K7 w - - 0 1", false, true, false, false},   // king and pawns only
+        {"k7/8/8/r7/8/8/8/KQ6 w - - 0 1", false, true, false, false},   // in check
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + (c.pv ? " pv" : "") + (c.nullAllowed ? "" : " no-null") +
+                     (c.excluded ? " excluded" : ""));
+        SetUp();
+        Set(c.fen);
+        const Score eval = position.inCheck ? 0 : Evaluate(position);
+        const Score beta = eval - 300;
+        const Move excluded = c.excluded ? TextToMove("b1b2", position) : 0;
+        const Score v = Search(c.pv ? beta - 100 : beta - 1, beta, 4, c.nullAllowed, excluded);
+        if (c.pruned) {
+            EXPECT_EQ(v, eval - StaticNullMargin[4]);
+            EXPECT_EQ(nodeCount, 1u);
+        } else {
+            EXPECT_GT(nodeCount, 1u);
+        }
+    }
+}
+
+TEST_F(SelectiveSearch, RazoringOnlyWhereNothingIsAboutToPromote) {
+    // White is a queen down at a shallow node far below alpha, with no capture or check to
+    // rescue it: razoring returns the quiescence score, the static evaluation. Where it may not
+    // run, the move loop drops the quiet moves by futility instead, or searches them.
+    struct Case {
+        const char* fen;
+        bool pv;
+        bool nullAllowed;
+        bool razored;
+    };
+    constexpr Case cases[] = {
+        {"kq6/8/8/8/8/8/8/K6N w - - 0 1", false, true, true},
+        {"kq6/8/8/8/8/8/8/K6N w - - 0 1", true, true, false},
+        {"kq6/8/8/8/8/8/8/K6N w - - 0 1", false, false, false},
+        {"kq6/8/8/8/8/8/6p1/K6N w - - 0 1", false, true, false},  // black pawn on the 2nd
+        {"kq6/8/8/8/8/8/8/K5rN w - - 0 1", false, true, false},   // in check
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + (c.pv ? " pv" : "") + (c.nullAllowed ? "" : " no-null"));
+        SetUp();
+        Set(c.fen);
+        const Score eval = position.inCheck ? 0 : Evaluate(position);
+        const Score alpha = eval + 400;
+        const Score v = Search(alpha, c.pv ? alpha + 100 : alpha + 1, 4, c.nullAllowed);
+        if (c.razored)
+            EXPECT_EQ(v, eval);
+        else
+            EXPECT_NE(v, eval);
+    }
+}
+
+TEST_F(SelectiveSearch, SingularTestNeedsADeepEnoughTableMove) {
+    // The singular search stores under the excluded-move key, so its entry shows that the test
+    // ran. With an empty table the hash move comes from internal iterative deepening: deep
+    // enough in a PV node, but in a non-PV node its draft (half the depth) is always more than
+    // six half plies short of a depth that allows the test.
+    struct Case {
+        bool pv;
+        Depth depth;
+        bool tested;
+    };
+    constexpr Case cases[] = {{true, 12, true}, {true, 10, false}, {false, 16, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pv ? "pv" : "non-pv") + " depth " + std::to_string(c.depth));
+        SetUp();
+        Set("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+        const Score eval = Evaluate(position);
+        // No pass: in a non-PV node the null move would answer first.
+        Search(c.pv ? -MateScore : eval - 60, c.pv ? MateScore : eval - 59, c.depth, false);
+        EXPECT_EQ(HashProbe(position, 1) >= 0, c.tested);
     }
 }
 
