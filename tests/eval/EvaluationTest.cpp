@@ -38,6 +38,29 @@ constexpr ScoreCase ScoreCases[] = {
     {"k7/8/1K6/8/8/8/8/2B3N1 w - - 0 1", 680 + 20 + 50},     // dark bishop, wrong corner
     {"7k/8/8/8/8/8/8/K2B1N2 w - - 0 1", 680 + 20 + 0},       // light bishop, dark corner h8
     {"1nb5/8/8/8/8/6k1/8/7K w - - 0 1", -(680 + 100 + 50)},  // black light bishop, h1 corner
+    // A pawn ending the recognizer leaves open (the king is two steps from a8): material
+    // 80 / 100; a6 square -10, passed 90, isolated and front-free -24 / -14; passed-pawn term
+    // 80 + 2 x 27 - 5 x 18, free path 70, no own blocker 5, a quarter more as a rook pawn with
+    // no enemy bishop: 148 eg; kings -60 / 30; tempo. Phase 0 leaves eg (267, or 261 with
+    // black to move), and white's scale 24 makes it 400, 391.
+    {"2k5/8/P4K2/8/8/8/8/8 w - - 0 1", 400},
+    {"2k5/8/P4K2/8/8/8/8/8 b - - 0 1", -391},
+    // Knight against pawn: white leads, but a lone minor without pawns scales to 0.
+    {"4k3/4p3/8/8/8/8/8/1N2K3 w - - 0 1", 0},
+    // Both divisions truncate towards zero. Rooks: white -9 / -12 net (h1 mobility 9, a8 12,
+    // both open files), kings -35 / 20, tempo -3: mg -47, eg 5. Blend (4 x -47 + 20 x 5) / 24
+    // = -88 / 24 = -3; scale 4 gives -12 / 16 = 0. Rounding down at either step would give 1.
+    {"r5k1/8/8/8/8/8/8/4K2R b K - 0 1", 0},
+    // Kings in opposition: the overlapping zones add an attacker to each side, so the g5
+    // knight's contact (35) makes two: 4 x 35 / 8 = 17, halved without a queen, mg + 8.
+    // Material 355; knight 35 / 10 (square 5 / -5, five squares, outpost 5); the a-pawns
+    // cancel; kings -45 / 30; tempo: mg 356, eg 398, phase 1: 9510 / 24 = 396.
+    {"4k3/p7/4K3/6N1/8/8/P7/8 w - - 0 1", 396},
+    // The d4 pawn forks both knights: white's two threats earn 25 / 25. Material -570 / -550,
+    // the d4 pawn 16 / -14, knights net -51 / +13, threat 25 / 25, passed d4 30 eg, kings
+    // and tempo -3 / -3: mg -583, eg -499; phase 2: -12144 / 24 = -506; black's scale 4:
+    // -126, 126 for black to move. Without the threat bonus it would be 132.
+    {"4k3/8/8/2n1n3/3P4/8/8/4K3 b - - 0 1", 126},
 };
 
 TEST(Evaluation, KnownScores) {

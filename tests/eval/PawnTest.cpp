@@ -132,6 +132,8 @@ TEST(Pawn, PassedPawnValues) {
         {"7k/8/8/P7/8/8/8/6nK w - - 0 1", 141},
         {"7k/8/8/P7/8/8/7b/7K w - - 0 1", 113},
         {"7k/8/8/P7/8/8/3r4/7K w - - 0 1", 85},
+        // Low passed pawns earn their base only: e2 10, d3 10 + 8 connected to e2.
+        {"4k3/8/8/8/8/3P4/4P3/4K3 w - - 0 1", 28},
     };
     for (const PassedCase& c : cases) {
         SCOPED_TRACE(c.fen);
