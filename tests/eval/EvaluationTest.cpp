@@ -89,6 +89,10 @@ TEST(Evaluation, PieceTerms) {
         // Knight d5: square 15 / 10, eight squares 40 / 16, outpost in the zone and defended by
         // e4 (+10 / +10); it reaches nothing, so the central step is not tried.
         {"7k/8/8/3N4/4P3/8/8/4K3 w - - 0 1", White, D5, 15 + 40 + 10, 10 + 16 + 10},
+        // Knight c5 on an outpost, defended by b4, reaching the loose e6 knight, on the fifth
+        // rank: all four steps, +20 / +20; square 10 / 5, eight squares 40 / 16.
+        {"7k/8/4n3/2N5/1P6/8/8/K7 w - - 0 1", White, C5, 10 + 40 + 20, 5 + 16 + 20},
+        {"k7/8/8/1p6/2n5/4N3/8/7K b - - 0 1", Black, C4, -(10 + 40 + 20), -(5 + 16 + 20)},
         // Start position: the h-rook shut in beside its king pays 70, a quarter with castling
         // rights left; the a-rook is on the other side of the king and pays nothing.
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", White, H1, -6 - 17, -17},
@@ -104,6 +108,15 @@ TEST(Evaluation, PieceTerms) {
         {"4k3/8/8/8/8/8/8/4QK2 b - - 0 1", White, E1, -5 + 6 + 54, -8 + 15 + 36},
         // With the king on e6 guarded by d7: no target bonus, and e6 is no mobility square.
         {"8/3p4/4k3/8/8/8/8/4QK2 b - - 0 1", White, E1, -5 + 45, -8 + 30},
+        // Each target bonus is paid once per piece, however many men it hits. Knight d5 on
+        // c7 and e7: square 15 / 10, one pawn bonus, six squares (b6 and f6 are covered).
+        {"7k/2p1p3/8/3N4/8/8/8/K7 w - - 0 1", White, D5, 15 + 3 + 30, 10 + 15 + 12},
+        // Bishop d4 on b6 and f6: square 8 / 6, one pawn bonus, two forward and six other
+        // squares (c5 and e5 are covered); an outpost square, but no pawn defends it.
+        {"k7/8/1p3p2/8/3B4/8/8/7K w - - 0 1", White, D4, 8 + 3 + 14 + 18, 6 + 15 + 8 + 12},
+        // Rook d4 on the d7 pawn, the a4 knight and the h4 bishop: square 3, pawn 0 / 10, one
+        // minor bonus 6 / 18, thirteen squares, half-open file 10 / 10.
+        {"k7/3p4/8/8/n2R3b/8/8/7K w - - 0 1", White, D4, 3 + 6 + 39 + 10, 10 + 18 + 52 + 10},
     };
     for (const PieceCase& c : cases) {
         SCOPED_TRACE(c.fen);

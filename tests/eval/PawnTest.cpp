@@ -134,6 +134,9 @@ TEST(Pawn, PassedPawnValues) {
         {"7k/8/8/P7/8/8/3r4/7K w - - 0 1", 85},
         // Low passed pawns earn their base only: e2 10, d3 10 + 8 connected to e2.
         {"4k3/8/8/8/8/3P4/4P3/4K3 w - - 0 1", 28},
+        // b5 with the enemy king on its stop square and its own king six steps away:
+        // 40 - 6 x 9 is below zero, and counts as 0.
+        {"8/8/1k6/1P6/8/8/8/7K w - - 0 1", 0},
     };
     for (const PassedCase& c : cases) {
         SCOPED_TRACE(c.fen);

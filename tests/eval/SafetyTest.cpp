@@ -47,10 +47,11 @@ TEST(Safety, ShelterAndStorm) {
 TEST(Safety, ShelterTermWithCastlingRights) {
     static Position position;
     FreshEvalTables();
-    // A slot of its own with chosen shelter bytes: e-group 60, f-h 10, a-c 40, d 50.
+    // A slot of its own with chosen shelter bytes: e-group 60, f-h 10, a-c 40, d 50; black's
+    // e-group 61, so that its halfway value is truncated.
     const int index = 12345;
     pawnTable[index].shelter[White] = 10u << 24 | 60u << 16 | 50u << 8 | 40u;
-    pawnTable[index].shelter[Black] = 10u << 24 | 60u << 16 | 50u << 8 | 40u;
+    pawnTable[index].shelter[Black] = 10u << 24 | 61u << 16 | 50u << 8 | 40u;
     const struct {
         const char* fen;
         std::uint32_t flags;
@@ -58,7 +59,7 @@ TEST(Safety, ShelterTermWithCastlingRights) {
     } cases[] = {
         // Best castled shelter 10: halfway from 60 is 35.
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", MAT_BLACK_QUEEN, -35},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", MAT_WHITE_QUEEN, 35},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", MAT_WHITE_QUEEN, 35},  // (61 + 10) / 2
         {"r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", MAT_BLACK_QUEEN, -50},
         // The king where no castling helps: the plain penalty.
         {"r3k2r/8/8/8/8/8/8/R5KR w - - 0 1", MAT_BLACK_QUEEN, -10},
