@@ -67,6 +67,9 @@ TEST(Endgame, RookAndPawnAgainstRookScales) {
         {"R7/P5k1/8/8/4K3/8/r7/8 w - - 0 1", 4, 4},
         {"R7/P5k1/1K6/8/8/8/r7/8 w - - 0 1", 16, 4},  // attacking king next to the pawn
         {"8/R7/8/4k3/8/8/p5K1/r7 b - - 0 1", 4, 4},   // the same for black
+        // A defending rook on rank 4 or higher needs the attacking king more than two away.
+        {"R7/P5k1/2K5/8/r7/8/8/8 w - - 0 1", 16, 4},
+        {"R7/P5k1/8/3K4/r7/8/8/8 w - - 0 1", 4, 4},
         // Defending king on the queening square: holds only with its rook more than two files
         // away on the long side; otherwise 16, and the king in front does not count then.
         {"4k3/8/8/8/4P3/8/8/r2RK3 w - - 0 1", 4, 4},

@@ -108,6 +108,11 @@ TEST(Evaluation, PieceTerms) {
         {"4k3/8/8/8/8/8/8/4QK2 b - - 0 1", White, E1, -5 + 6 + 54, -8 + 15 + 36},
         // With the king on e6 guarded by d7: no target bonus, and e6 is no mobility square.
         {"8/3p4/4k3/8/8/8/8/4QK2 b - - 0 1", White, E1, -5 + 45, -8 + 30},
+        // Rook a7 with the black king on the same rank: seventh rank 20 / 40; square -6,
+        // thirteen squares 39 / 52, open file 20 / 20; its zone contact adds mg 15 only with
+        // the own queen on the board.
+        {"8/R5k1/8/8/8/8/8/7K b - - 0 1", White, A7, -6 + 39 + 20 + 20, 52 + 20 + 40},
+        {"8/R5k1/8/8/8/8/8/1Q5K b - - 0 1", White, A7, -6 + 39 + 20 + 20 + 15, 52 + 20 + 40},
         // Each target bonus is paid once per piece, however many men it hits. Knight d5 on
         // c7 and e7: square 15 / 10, one pawn bonus, six squares (b6 and f6 are covered).
         {"7k/2p1p3/8/3N4/8/8/8/K7 w - - 0 1", White, D5, 15 + 3 + 30, 10 + 15 + 12},

@@ -43,6 +43,9 @@ TEST(Pawn, StructureScoresOfKnownStructures) {
         // candidate (none against two). c5: connected to d4, 4 + 4. Black c6 isolated:
         // 4 - 14 / -14; e6 isolated and front-free, no candidate: 15 - 24 / -14.
         {"4k3/8/2p1p3/2P5/3P4/8/8/4K3 w - - 0 1", 5 + 8 + 10 + 9, -12 + 14 + 14, 0},
+        // d4 is backward because the walk meets the d5 pawn at once: 25 - 10 / -12, not
+        // front-free. c5: square 4, connected to d4 4, passed 45. d5: isolated, 25 - 14 / -14.
+        {"4k3/8/8/2Pp4/3P4/8/8/4K3 w - - 0 1", 15 + 53 - 11, -12 + 14, SquaresOf({C5})},
         // The same structure with colours swapped.
         {"4k3/8/8/3p4/2p5/2P1P3/8/4K3 w - - 0 1", -32, -16, 0},
     };
@@ -124,6 +127,9 @@ TEST(Pawn, PassedPawnValues) {
         {"K7/8/8/8/8/8/4pk2/8 b - - 0 1", -535},
         // A black rook behind with a clear line: the path counts as attacked, but defended.
         {"8/4PK2/8/8/8/8/8/k3r3 w - - 0 1", 515},
+        // Of two rooks behind, the nearer one bears on the path (the far one is blocked).
+        {"8/4PK2/8/8/4r3/8/8/k3r3 w - - 0 1", 515},
+        {"K3R3/8/8/4R3/8/8/4pk2/8 b - - 0 1", -515},
         // Stop square taken: no path terms at all.
         {"4n3/4PK2/8/8/8/8/8/k7 w - - 0 1", 405},
         // a5: 40 + 7 x 14 - 7 x 9, free path + 35, no own blocker + 3 = 113; a quarter more
