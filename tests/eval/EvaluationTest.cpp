@@ -45,6 +45,11 @@ constexpr ScoreCase ScoreCases[] = {
     // black to move), and white's scale 24 makes it 400, 391.
     {"2k5/8/P4K2/8/8/8/8/8 w - - 0 1", 400},
     {"2k5/8/P4K2/8/8/8/8/8 b - - 0 1", -391},
+    // The passed e7 pawn whose path its own king defends: material 80 / 100; e7 square 5,
+    // passed 150, isolated and front-free -24 / -14; passed-pawn term 535 eg; kings 0 / 50;
+    // tempo. eg 674 (668 with black to move), times 24 / 16: 1011, 1002.
+    {"8/4PK2/8/8/8/8/8/k7 w - - 0 1", 1011},
+    {"8/4PK2/8/8/8/8/8/k7 b - - 0 1", -1002},
     // Knight against pawn: white leads, but a lone minor without pawns scales to 0.
     {"4k3/4p3/8/8/8/8/8/1N2K3 w - - 0 1", 0},
     // Both divisions truncate towards zero. Rooks: white -9 / -12 net (h1 mobility 9, a8 12,

@@ -130,6 +130,9 @@ TEST(Pawn, PassedPawnValues) {
         // Of two rooks behind, the nearer one bears on the path (the far one is blocked).
         {"8/4PK2/8/8/4r3/8/8/k3r3 w - - 0 1", 515},
         {"K3R3/8/8/4R3/8/8/4pk2/8 b - - 0 1", -515},
+        // e6 with a black knight on e8: the path is attacked (occupied) but all defended, safe
+        // + 60, and an enemy man on it is no own blocker: + 5. 80 + 6 x 27 - 1 x 18 + 65.
+        {"4n3/5K2/4P3/8/8/8/8/k7 w - - 0 1", 289},
         // Stop square taken: no path terms at all.
         {"4n3/4PK2/8/8/8/8/8/k7 w - - 0 1", 405},
         // a5: 40 + 7 x 14 - 7 x 9, free path + 35, no own blocker + 3 = 113; a quarter more
