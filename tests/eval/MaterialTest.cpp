@@ -33,6 +33,8 @@ constexpr MaterialCase MaterialCases[] = {
     // Two knights against a pawn: 4; the pawn's side, against minors, gets 12.
     {"4k3/4p3/8/8/8/8/8/1N2K1N1 w - - 0 1", 570, 550, 2, 4, 12, 0},
     {"4k3/8/8/8/8/8/8/2B1KB1n w - - 0 1", 375, 375, 3, 8, 0, MAT_NO_PAWNS},
+    // A pawn and a rook against a knight: 2 + 1 - 1 is not below 2, so no damping to 12.
+    {"4k3/8/8/8/8/8/P7/R3K1n1 w - - 0 1", 285, 305, 3, 16, 0, 0},
     // Opposite bishops override every other rule, the 0 of a side without pawns too.
     {"4k3/8/8/8/8/8/3PB3/4K1b1 w - - 0 1", 80, 100, 2, 8, 8, 0},
     {"4k3/8/8/8/8/8/3P4/4KB1b w - - 0 1", 80, 100, 2, 8, 0, 0},  // same-coloured: no override
