@@ -38,6 +38,9 @@ constexpr int AlwaysReportedIteration = 9;
 constexpr double ReportFraction = 0.5;
 constexpr double StopFraction = 0.6;
 
+// Nodes between two readings of the clock.
+constexpr std::uint64_t ClockCheckMask = 1023;
+
 // Quiescence search.
 constexpr PieceArray<Score> DeltaValue = {
     {32000, 975, 500, 325, 325, 100, 0, 100, 325, 325, 500, 975, 32000}};
@@ -61,12 +64,15 @@ int NonPawnPieces(const Position& position) {
     return PopCount(position.colorBB[side]) - PopCount(position.pieceBB[Pawn * SignOf(side)]);
 }
 
-// Every node counts itself; the clock and the input are read only every so many nodes (the
-// time manager brings the poll forward to the node limit, so "go nodes" stops on its count).
-// An offline search (the bench) reads no input: a closed or busy input must not change its
-// node count.
+// Every node counts itself. The input is read only every so many nodes (the time manager
+// brings that poll forward to the node limit, so "go nodes" stops on its count), but the clock
+// is read far more often: at fast time controls the budget can be a few milliseconds, less than
+// a poll interval takes, and a search must never run past it. An offline search (the bench)
+// reads no input, so that a closed or busy input cannot change its node count.
 inline void CountNode() {
     ++nodeCount;
+    if ((nodeCount & ClockCheckMask) == 0 && Tick() - searchStartTick >= allottedTime)
+        stopSearch = true;
     if (--pollCountdown < 1) {
         if (searchLimits.offline)
             pollCountdown = PollInterval;
