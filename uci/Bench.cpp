@@ -16,7 +16,7 @@ namespace kelvara {
 namespace {
 
 // Deep enough to reach every part of the search, shallow enough for a few seconds in all.
-constexpr int BenchDepth = 7;
+constexpr int BenchDepth = 9;
 
 // Openings, middlegames and endgames, positions in check, with promotions and en passant.
 constexpr const char* BenchPositions[] = {
