@@ -228,7 +228,8 @@ std::string MirrorFen(const std::string& fen) {
                                  : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (fields[1].find(swapped) != std::string::npos) castling += c;
     }
-    mirrored += " " + (castling.empty() ? std::string("-") : castling);
+    mirrored += ' ';
+    mirrored += castling.empty() ? std::string("-") : castling;
     std::string ep = fields[2];
     if (ep != "-") ep[1] = static_cast<char>('1' + '8' - ep[1]);
     mirrored += " " + ep;
