@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,17 @@ TEST_F(Search, ExtensionsAreCappedAndMarkTheMoveDangerous) {
         {"k6R/8/2K5/8/8/8/8/8 b - - 0 1", "a8a7", false, 2, true},
         // A quiet piece move: nothing.
         {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "a1b2", true, 0, false},
+        // Each award alone, outside and inside the principal variation.
+        {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "a1a4", false, 1, true},  // safe check
+        {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "a1a4", true, 2, true},
+        {"k7/8/3P4/8/8/8/8/4K3 w - - 0 1", "d6d7", false, 1, true},  // seventh rank
+        {"k7/8/3P4/8/8/8/8/4K3 w - - 0 1", "d6d7", true, 2, true},   // ... and passed
+        {"k7/8/8/8/3P4/8/8/4K3 w - - 0 1", "d4d5", false, 0, true},  // passed only
+        {"k7/8/8/8/3P4/8/8/4K3 w - - 0 1", "d4d5", true, 1, true},
+        {"k7/4p3/8/3P4/8/8/8/4K3 w - - 0 1", "d5d6", true, 0, false},  // stoppable pawn
+        {"8/7k/8/8/8/8/r7/Q3K3 w - - 0 1", "a1a2", false, 0, true},    // safe capture
+        {"8/7k/8/8/8/8/r7/Q3K3 w - - 0 1", "a1a2", true, 1, true},
+        {"7k/8/8/8/8/8/3n4/4K3 w - - 0 1", "e1d2", false, 2, true},  // the lone king's capture
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
@@ -264,6 +276,79 @@ TEST_F(Search, ExtensionsAreCappedAndMarkTheMoveDangerous) {
         EXPECT_EQ(SearchExtension(position, list, move, pieces, c.pvNode, givesCheck, danger),
                   c.ext);
         EXPECT_EQ(danger, c.danger);
+    }
+}
+
+// A table entry may decide a node only outside the principal variation, and a window that no
+// mate at this distance can reach is answered before the table is read.
+TEST_F(Search, TableCutsOffOnlyOutsidePvNodesAfterMateDistancePruning) {
+    Set("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    constexpr Score Planted = 1234;  // no search of this position comes near it
+    const Depth depth = 6;
+    const int ply = 2;
+    struct Case {
+        const char* what;
+        Score alpha, beta, expected;
+        bool searched;  // more than the node itself was visited
+    };
+    const Case cases[] = {
+        {"non-PV node takes the entry", 0, 1, Planted, false},
+        {"PV node searches", -100, 100, 0, true},
+        {"no mate this near can be beaten", MateScore - ply, MateScore - ply + 1, MateScore - ply,
+         false},
+        {"no mate this near can be suffered", ply - MateScore - 1, ply - MateScore, ply - MateScore,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HashClear();
+        HashStore(position, Planted, 40, Evaluate(position), 0, hashGeneration, 0, BOUND_EXACT);
+        ResetSearchCounters();
+        searchStartTick = Tick();
+        PvLine line{};
+        const Score v = AlphaBeta(position, tables, c.alpha, c.beta, depth, ply, line, true, 0);
+        EXPECT_EQ(nodeCount > 1, c.searched);
+        if (c.searched)
+            EXPECT_LT(std::abs(v), 1000);
+        else
+            EXPECT_EQ(v, c.expected);
+    }
+}
+
+// In check with one evasion the quiescence search does not step down a generation: the reply
+// still tries quiet checks, here the rook's mate on the back rank, though it stands far below
+// beta.
+TEST_F(Search, QuiescenceSingleEvasionKeepsQuietChecksInReach) {
+    Set("r7/8/1Q6/7k/1PPP4/4p3/5nPP/7K w - - 0 1");
+    ASSERT_TRUE(position.inCheck);
+    ResetSearchCounters();
+    searchStartTick = Tick();
+    PvLine line{};
+    EXPECT_EQ(Quiesce(position, -MateScore, MateScore, 0, 1, line), 3 - MateScore);
+    ASSERT_EQ(line.count, 2);
+    EXPECT_EQ(MoveToText(line.moves[0]), "h1g1");
+    EXPECT_EQ(MoveToText(line.moves[1]), "a8a1");
+}
+
+// A capture that cannot lift the score to alpha even with its margin is dropped, and the node
+// fails low on the most it could have gained: a pawn, the margin, and for en passant (whose
+// target square is empty) the extra allowance.
+TEST_F(Search, DeltaPruningFailsSoftToTheCaptureMargin) {
+    constexpr const char* fens[] = {
+        "7k/8/8/3p4/8/8/8/1N1RK3 w - - 0 1",      // the rook takes a loose pawn
+        "k7/4p3/8/3pP3/8/8/8/1N2K2R w - d6 0 1",  // en passant
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        Set(fen);
+        HashClear();
+        ResetSearchCounters();
+        searchStartTick = Tick();
+        const Score staticEval = Evaluate(position);
+        PvLine line{};
+        EXPECT_EQ(Quiesce(position, staticEval + 300, staticEval + 301, -2, 1, line),
+                  staticEval + 220);
+        EXPECT_EQ(line.count, 0);
     }
 }
 
