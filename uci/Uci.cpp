@@ -20,6 +20,7 @@
 namespace kelvara {
 
 bool quitRequested = false;
+std::string heldCommand;
 bool ponderEnabled = true;
 int gameFullmoveNumber = 1;
 
@@ -151,6 +152,12 @@ void CommandLoop() {
     SetFromFen(StartFen, position);
     gameFullmoveNumber = 1;
     while (!quitRequested) {
+        if (!heldCommand.empty()) {
+            const std::string line = std::move(heldCommand);
+            heldCommand.clear();
+            DispatchCommand(line, position);
+            continue;
+        }
         if (!InputAvailable()) {
             IdleWait();
             continue;
@@ -189,6 +196,13 @@ void DispatchCommand(std::string_view line, Position& position) {
         BenchCommand(searchTables);
     }
     // Anything else, "stop" and "ponderhit" outside a search among it, is ignored.
+}
+
+bool NeedsIdleEngine(std::string_view line) {
+    return line == "eval" || line == "uci" || StartsWith(line, "setoption ") ||
+           Contains(line, "ucinewgame") || StartsWith(line, "position ") || line == "d" ||
+           line == "perft" || StartsWith(line, "perft ") || line == "go" ||
+           StartsWith(line, "go ") || line == "bench";
 }
 
 void SetOptionCommand(std::string_view line) {

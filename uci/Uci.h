@@ -35,6 +35,9 @@ bool WaitForInput(int milliseconds);
 // Set when "quit" (or the end of input) was read, by the command loop or by the poll of a
 // running search; the command loop ends once the current command is done.
 extern bool quitRequested;
+// A command read during a search that only an idle engine can carry out ("position", "go",
+// "setoption" and the like). It ends the search and runs next, before any further input.
+extern std::string heldCommand;
 
 // Start-up, the command loop and the dispatcher.
 extern bool ponderEnabled;      // the "Ponder" option
@@ -45,6 +48,8 @@ void ReleaseEngine();
 void CommandLoop();
 // Interprets one trimmed command line.
 void DispatchCommand(std::string_view line, Position& position);
+// True for the lines DispatchCommand acts on, other than "quit" and "isready".
+bool NeedsIdleEngine(std::string_view line);
 // The first word after the first occurrence of keyword, or the empty text.
 std::string TokenAfter(std::string_view line, std::string_view keyword);
 // That word as a decimal number: 0 when it is not one, the nearest int when out of range.

@@ -115,7 +115,12 @@ std::string TrimmedText(const char* bytes, std::size_t length) {
     std::size_t first = 0;
     while (first < length && static_cast<unsigned char>(bytes[first]) <= 32) ++first;
     while (length > first && static_cast<unsigned char>(bytes[length - 1]) <= 32) --length;
-    return std::string(bytes + first, length - first);
+    // Words may be parted by tabs or other control bytes; the commands compare with spaces.
+    std::string text(bytes + first, length - first);
+    std::replace_if(
+        text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) < 32; },
+        ' ');
+    return text;
 }
 
 }  // namespace

@@ -125,13 +125,22 @@ bool HandleSearchInput(std::string_view line) {
     }
     // A GUI that checks on the engine mid-search must get its answer at once.
     if (line == "isready") WriteLine("readyok");
-    return false;  // anything else waits for the next command loop or is dropped
+    if (NeedsIdleEngine(line)) {
+        // A GUI that sends a new position or search without "stop" is done with this one.
+        // Dropping the line would leave its "go" without an answer or search a stale position;
+        // so the search ends as if stopped, and the line runs next.
+        heldCommand.assign(line);
+        stopSearch = stopRequested = true;
+        return true;
+    }
+    return false;  // anything else is dropped, as the command loop would ignore it
 }
 
 void PollInput() {
     // Read before the clock test, so that a "ponderhit" arriving past the saved budget stops
     // the search at this poll and not one poll later.
-    if (InputAvailable()) HandleSearchInput(ReadInput());
+    // Once a command is held, the input after it waits for the command loop, in order.
+    if (heldCommand.empty() && InputAvailable()) HandleSearchInput(ReadInput());
     const std::uint32_t elapsed = Tick() - searchStartTick;
     if (elapsed >= allottedTime) stopSearch = true;
     if (nodeLimit != 0 && nodeCount >= nodeLimit) stopSearch = true;

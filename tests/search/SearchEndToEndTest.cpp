@@ -217,6 +217,32 @@ TEST_F(SearchEndToEnd, AnalysisAnswersOnlyWhenStoppedAndStaysResponsive) {
     }
 }
 
+// A GUI that skips "stop" still gets one answer per "go", each for the position it last sent.
+TEST_F(SearchEndToEnd, ANewPositionOrGoDuringASearchEndsItAndRunsNext) {
+    const char* afterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
+    std::string move;
+    for (const char* first : {"go infinite", "go ponder", "go wtime 100000 btime 100000"}) {
+        SCOPED_TRACE(first);
+        ASSERT_TRUE(SendLine(engine, "position startpos"));
+        ASSERT_TRUE(SendLine(engine, first));
+        ExpectNoAnswerFor(200);
+        ASSERT_TRUE(SendLine(engine, "position startpos moves e2e4"));
+        ASSERT_TRUE(SendLine(engine, "go depth 2"));
+        ExpectLegalAnswer(Start, move);
+        ExpectLegalAnswer(afterE4, move);
+    }
+    // Two searches sent back to back into a running one.
+    ASSERT_TRUE(SendLine(engine, "position startpos"));
+    ASSERT_TRUE(SendLine(engine, "go infinite"));
+    ASSERT_TRUE(SendLine(engine, "go depth 1"));
+    ASSERT_TRUE(SendLine(engine, "go infinite"));
+    ExpectLegalAnswer(Start, move);
+    ExpectLegalAnswer(Start, move);
+    ExpectNoAnswerFor(200);
+    ASSERT_TRUE(SendLine(engine, "stop"));
+    ExpectLegalAnswer(Start, move);
+}
+
 TEST_F(SearchEndToEnd, PonderWaitsForPonderhitThenKeepsTheClock) {
     const char* fen = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
     ASSERT_TRUE(SendLine(engine, "position startpos moves e2e4"));

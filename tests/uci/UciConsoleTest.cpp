@@ -80,6 +80,7 @@ TEST_F(UciConsole, FramesLinesEndedByLfOrCrlf) {
         {"  go  wtime 5 \t\n\n", {"go  wtime 5", ""}},
         {"a\rb\n", {"a", "b"}},
         {"isr\0eady\nuci\n"s, {"isr", "uci"}},
+        {"go\tdepth\t2\n", {"go depth 2"}},
         {"last line without its end", {"last line without its end"}},
     };
     for (const Case& c : cases) {

@@ -90,9 +90,9 @@ TEST(UciTime, SearchInputStopsQuitsOrAnswersAtOnce) {
         {"stop", true, true, false, ""},
         {"quit", true, true, true, ""},
         {"isready", false, false, false, "readyok\n"},
-        {"position startpos", false, false, false, ""},
         {"", false, false, false, ""},
         {"stopp", false, false, false, ""},
+        {"debug on", false, false, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -103,8 +103,24 @@ TEST(UciTime, SearchInputStopsQuitsOrAnswersAtOnce) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
         EXPECT_EQ(stopSearch, c.stops);
         EXPECT_EQ(quitRequested, c.quits);
+        EXPECT_EQ(heldCommand, "");
     }
     stopSearch = quitRequested = false;
+}
+
+TEST(UciTime, CommandsForAnIdleEngineEndTheSearchAndWaitTheirTurn) {
+    for (const char* line : {"position startpos moves e2e4", "go depth 1", "go", "ucinewgame",
+                             "setoption name Hash value 16", "d", "perft 1"}) {
+        SCOPED_TRACE(line);
+        stopSearch = stopRequested = false;
+        EXPECT_TRUE(HandleSearchInput(line));
+        EXPECT_TRUE(stopSearch);
+        EXPECT_TRUE(stopRequested);
+        EXPECT_FALSE(quitRequested);
+        EXPECT_EQ(heldCommand, line);
+        heldCommand.clear();
+    }
+    stopSearch = stopRequested = false;
 }
 
 TEST(UciTime, NodeLimitBringsTheFirstPollForward) {
@@ -220,7 +236,7 @@ TEST_F(UciTimePoll, WaitAnswersIsreadyAndEndsOnStopPonderhitOrQuit) {
     for (const char* last : {"stop", "ponderhit", "quit"}) {
         SCOPED_TRACE(last);
         stopSearch = quitRequested = false;
-        Send("isready\ngo depth 3\n" + std::string(last) + "\nisready\n");
+        Send("isready\ndebug on\n" + std::string(last) + "\nisready\n");
         testing::internal::CaptureStdout();
         WaitForStop();
         // The line after the ending one is left for the command loop.
