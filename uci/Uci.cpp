@@ -30,6 +30,9 @@ constexpr int MinHashMegabytes = 8;
 constexpr int MaxHashMegabytes = 512;
 // An echoed input token is cut to this length, so that garbage cannot make a huge output line.
 constexpr std::size_t EchoLimit = 32;
+// The position setter reads a text shorter than this as the start position; no sound FEN is
+// that short.
+constexpr std::size_t MinFenLength = 10;
 
 bool IsBlank(char byte) {
     return static_cast<unsigned char>(byte) <= 32;
@@ -253,6 +256,13 @@ void SetPositionCommand(std::string_view line, Position& position) {
     std::string_view fenText;
     const std::size_t fenAt = head.find("fen ");
     if (fenAt != std::string_view::npos) fenText = Trimmed(head.substr(fenAt + 4));
+    // The position setter reads any text shorter than a FEN can be as the start position, which
+    // serves "position startpos". Once "fen" is given, such a text is a broken FEN, refused
+    // like any other, so that it cannot silently replace the game.
+    if (FindWord(head, "fen") != std::string_view::npos && fenText.size() < MinFenLength) {
+        WriteLine("info string position ignored: FEN " + Echo(fenText) + " too short");
+        return;
+    }
     std::string why;
     int fullmove = 1;
     if (!SetFromFen(fenText, position, &why, &fullmove)) {

@@ -215,6 +215,9 @@ TEST_F(Uci, ARejectedFenKeepsThePositionAndSkipsItsMoves) {
         "position fen P3k3/8/8/8/8/8/8/4K3 w - - 0 1",
         "position fen 4k3/8/8/8/8/8/PPPPPPPP/PPPPK3 w - - 0 1",
         "position fen 4k3/8/8/8/8/8/8/4K2r b - - 0 1 moves e8e7",
+        "position fen garbage moves e2e4",  // too short to be a FEN, so not the start position
+        "position fen //////// moves e2e4",
+        "position fen",
     };
     Run("position startpos moves d2d4");
     const std::string fen = Fen();
