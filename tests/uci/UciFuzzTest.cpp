@@ -40,8 +40,9 @@ constexpr const char* GoodFens[] = {
     "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
 };
 
-// Texts that no sound position setter accepts.
-constexpr const char* BrokenFens[] = {
+// Broken FEN texts. The position setter refuses some and reads others leniently into a sound
+// position; either way the engine's position must be what the setter made of the text.
+constexpr const char* HostileFens[] = {
     "",
     "garbage",
     "8/8/8/8/8/8/8/8 w - - 0 1",
@@ -333,9 +334,11 @@ private:
             case 0:
                 Send(PositionLine());
                 break;
-            case 1: {  // a FEN the engine must refuse, keeping the position
-                const std::string fen = BrokenFens[Pick(std::size(BrokenFens))];
-                Send("position fen " + fen + (Chance(50) ? " moves e2e4" : ""));
+            case 1: {  // a refused FEN keeps the position and skips its moves
+                const std::string fen = HostileFens[Pick(std::size(HostileFens))];
+                const bool withMove = Chance(50);
+                Send("position fen " + fen + (withMove ? " moves e2e4" : ""));
+                if (fen.size() >= 10 && SetFromFen(fen, model) && withMove) Play(model, "e2e4");
                 CompareShownPosition();
                 break;
             }
