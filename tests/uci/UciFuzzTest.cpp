@@ -92,6 +92,9 @@ int EnvNumber(const char* name, int fallback) {
     return text != nullptr && *text != 0 ? std::atoi(text) : fallback;
 }
 
+// Lines of the session shown with a failure.
+const std::size_t HistoryLines = static_cast<std::size_t>(EnvNumber("KELVARA_FUZZ_HISTORY", 60));
+
 std::vector<std::string> LegalTexts(const std::string& fen) {
     static Position position;
     std::vector<std::string> texts;
@@ -169,7 +172,7 @@ private:
 
     void Note(const std::string& text) {
         history.push_back(text.size() > 200 ? text.substr(0, 200) + "..." : text);
-        if (history.size() > 60) history.erase(history.begin());
+        if (history.size() > HistoryLines) history.erase(history.begin());
     }
 
     void Check(const std::string& line) {
@@ -248,10 +251,14 @@ private:
         const int count = Pick(12);
         for (int i = 0; i < count; ++i) {
             if (Chance(8)) {
+                // Words that name no move here; e2e5 or e2e4 can be a legal move, and then
+                // the list goes on.
                 constexpr const char* Bad[] = {"e1e1", "zz99", "a7a8k",  "e2e5",
                                                "0000", "e2",   "g1f3xx", "E2E4"};
-                line += std::string(" ") + Bad[Pick(std::size(Bad))];
-                return line;  // the engine stops at it; so does the model
+                const std::string bad = Bad[Pick(std::size(Bad))];
+                line += " " + bad;
+                if (!Play(model, bad)) return line;  // the engine stops at it; so does the model
+                continue;
             }
             MoveList list;
             GenerateLegalMoves(model, list);
