@@ -113,6 +113,8 @@ TEST(SearchSelect, IgnoresThreatKnowsTheAnswersToAThreat) {
         {PawnThreat, "f3d2", "d5e4", true},  // a cheaper attacker wins even a guarded target
         {PawnThreat, "e4c3", "d5e4", false},
         {Rook, "e4c5", "e8e6", true},  // a quiet threat is not answered by guarding
+        // A knight against a knight: guarding the target answers it.
+        {"6k1/6pp/8/2n5/4N3/5N2/6PP/6K1 w - - 0 1", "f3d2", "c5e4", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move + " " + (c.threat ? c.threat : "-"));
