@@ -105,7 +105,7 @@ void SetMoveTime(std::int64_t milliseconds);
 // Starts the counters of a new search: no nodes, no stop, the first poll due.
 void ResetSearchCounters();
 // Called by the search when pollCountdown drops below 1: checks the clock and the node limit
-// and reads at most one input line.
+// and reads the input lines waiting, up to the one that ends the search.
 void PollInput();
 // Acts on one line read while a search runs or waits; true when the line ends a wait
 // ("stop", "quit", "ponderhit").

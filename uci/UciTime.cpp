@@ -139,8 +139,10 @@ bool HandleSearchInput(std::string_view line) {
 void PollInput() {
     // Read before the clock test, so that a "ponderhit" arriving past the saved budget stops
     // the search at this poll and not one poll later.
-    // Once a command is held, the input after it waits for the command loop, in order.
-    if (heldCommand.empty() && InputAvailable()) HandleSearchInput(ReadInput());
+    // Every line already waiting is read, so that a burst of "isready" cannot hold a "stop"
+    // back for many polls. Reading ends with the search: the input after a "stop" or a held
+    // command waits for the command loop, in order.
+    while (!stopSearch && InputAvailable()) HandleSearchInput(ReadInput());
     const std::uint32_t elapsed = Tick() - searchStartTick;
     if (elapsed >= allottedTime) stopSearch = true;
     if (nodeLimit != 0 && nodeCount >= nodeLimit) stopSearch = true;

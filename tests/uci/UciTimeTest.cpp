@@ -180,6 +180,18 @@ TEST_F(UciTimePoll, IsreadyIsAnsweredAndTheSearchGoesOn) {
     EXPECT_EQ(pollCountdown, PollInterval);
 }
 
+// A burst of lines is read at one poll, so a "stop" behind it takes effect at once; the lines
+// after it are left for the command loop.
+TEST_F(UciTimePoll, OnePollReadsUpToTheStop) {
+    Send("isready\nisready\ndebug on\nstop\nisready\n");
+    testing::internal::CaptureStdout();
+    PollInput();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\nreadyok\n");
+    EXPECT_TRUE(stopSearch);
+    ASSERT_TRUE(InputAvailable());
+    EXPECT_EQ(ReadInput(), "isready");
+}
+
 TEST_F(UciTimePoll, QuitAndEndOfInputStopTheSearchAndEndTheProgram) {
     Send("quit\n");
     PollInput();
