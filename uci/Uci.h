@@ -75,7 +75,10 @@ void BenchCommand(HistoryTables& tables);
 
 // Search-time state: the budget of the running search, its limits, and the poll that reads
 // the clock and the input while the search runs on this one thread.
-inline constexpr int PollInterval = 50000;                // nodes between two polls
+// Nodes between two polls: about 3 ms at a million nodes a second. A "ponderhit" or "stop"
+// waits that long at most, which must stay below the few milliseconds a low clock has left;
+// the poll itself costs about a microsecond.
+inline constexpr int PollInterval = 4096;
 inline constexpr std::uint32_t PonderTime = 86400000;     // 24 hours: pondering
 inline constexpr std::uint32_t InfiniteTime = 172800000;  // 48 hours: no clock limit
 

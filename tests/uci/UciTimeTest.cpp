@@ -217,12 +217,12 @@ TEST_F(UciTimePoll, ClockAndNodeLimitStopTheSearch) {
 
     stopSearch = false;
     allottedTime = 60000;
-    nodeLimit = 120000;
     nodeCount = 100000;
+    nodeLimit = nodeCount + PollInterval / 2;
     PollInput();
     EXPECT_FALSE(stopSearch);
-    EXPECT_EQ(pollCountdown, 20000);  // the next poll falls on the limit
-    nodeCount += 20000;
+    EXPECT_EQ(pollCountdown, PollInterval / 2);  // the next poll falls on the limit
+    nodeCount += PollInterval / 2;
     PollInput();
     EXPECT_TRUE(stopSearch);
 }
