@@ -283,6 +283,24 @@ TEST_F(SelectiveSearch, RazoringOnlyWhereNothingIsAboutToPromote) {
     }
 }
 
+TEST_F(SelectiveSearch, RazoringStartsExactlyAtItsMargin) {
+    // One point closer to alpha than the margin of the depth, the node is not razored, and the
+    // move loop drops every quiet move by futility instead, failing low on the early moves'
+    // value one ply down; at the margin, razoring answers with the static evaluation.
+    for (Depth depth = 2; depth < ShallowDepthLimit; ++depth)
+        for (const bool atMargin : {true, false}) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + (atMargin ? " at" : " inside") +
+                         " the margin");
+            SetUp();
+            Set("kq6/8/8/8/8/8/8/K6N w - - 0 1");
+            const Score eval = Evaluate(position);
+            const Score alpha = eval + FutilityMargin[depth] - (atMargin ? 0 : 1);
+            const Score v = Search(alpha, alpha + 1, depth);
+            EXPECT_EQ(v, atMargin ? eval : eval + FutilityMargin[depth - 2]);
+            EXPECT_EQ(nodeCount, atMargin ? 2u : 1u);
+        }
+}
+
 TEST_F(SelectiveSearch, SingularTestNeedsADeepEnoughTableMove) {
     // The singular search stores under the excluded-move key, so its entry shows that the test
     // ran. With an empty table the hash move comes from internal iterative deepening: deep
