@@ -24,6 +24,10 @@ TEST(UciTime, BudgetFollowsTheClockOfTheSideToMove) {
         {White, 60000, 0, 1000, 0, 0, 3500, 15000},
         {White, 2400, 0, 1000, 0, 0, 80, 80},
         {White, 10000, 0, 0, 0, 1, 5000, 7500},
+        {White, 10002, 0, 0, 0, 1, 5001, 7500},  // the quarter is taken before the three
+        {White, 10000, 0, 0, 0, 2, 2500, 2500},  // the budget never exceeds the maximum
+        {White, 3000, 0, 1000, 0, 0, 100, 750},  // 3 s is no longer short, but not above it
+        {White, 3001, 0, 1000, 0, 0, 650, 750},
         {White, 50000, 0, 0, 0, 25, 2500, 12500},  // divided by 20, not 25
         {White, 100000, 0, 0, 0, 40, 5000, 25000},
         {Black, 0, 100000, 0, 0, 40, 5000, 25000},
