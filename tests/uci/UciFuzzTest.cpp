@@ -137,7 +137,8 @@ public:
     }
 
     std::string failure;
-    std::vector<std::string> history;  // the last lines sent and read, for the report
+    int answers = 0, readyAnswers = 0;  // bestmove and readyok lines checked
+    std::vector<std::string> history;   // the last lines sent and read, for the report
 
 private:
     int searchesOpen() const { return static_cast<int>(goFens.size()); }
@@ -179,10 +180,12 @@ private:
         if (line.rfind("info depth", 0) != 0) Note("< " + line);
         if (line == "readyok") {
             if (--readyExpected < 0) Fail("readyok without isready");
+            ++readyAnswers;
         } else if (line.rfind("bestmove", 0) == 0) {
             if (goFens.empty()) return Fail("bestmove without go: " + line);
             CheckAnswer(goFens.front(), line);
             goFens.pop_front();
+            ++answers;
         } else if (line.rfind("Fen: ", 0) == 0) {
             shownFen = line.substr(5);
         }
@@ -480,6 +483,7 @@ private:
 
 void RunSessions(std::uint64_t seed, int sessions, int steps) {
     const char* binary = std::getenv("KELVARA_FUZZ_BINARY");
+    int answers = 0, readyAnswers = 0;
     for (int session = 0; session < sessions; ++session) {
         SCOPED_TRACE("seed " + std::to_string(seed + session));
         Fuzzer fuzzer(seed + session, binary);
@@ -488,7 +492,11 @@ void RunSessions(std::uint64_t seed, int sessions, int steps) {
         for (const std::string& line : fuzzer.history)
             sent += line.back() == '\n' ? line : line + "|\n";
         ASSERT_EQ(fuzzer.failure, "") << "last lines sent (>) and read (<):\n" << sent;
+        answers += fuzzer.answers;
+        readyAnswers += fuzzer.readyAnswers;
     }
+    testing::Test::RecordProperty("bestmove", answers);
+    testing::Test::RecordProperty("readyok", readyAnswers);
 }
 
 TEST(UciFuzz, HostileSessionsAlwaysAnswer) {
