@@ -308,10 +308,12 @@ TEST_F(Search, TableCutsOffOnlyOutsidePvNodesAfterMateDistancePruning) {
         PvLine line{};
         const Score v = AlphaBeta(position, tables, c.alpha, c.beta, depth, ply, line, true, 0);
         EXPECT_EQ(nodeCount > 1, c.searched);
-        if (c.searched)
+        if (c.searched) {
             EXPECT_LT(std::abs(v), 1000);
-        else
+        } else {
             EXPECT_EQ(v, c.expected);
+            EXPECT_EQ(line.count, 0);  // neither the entry nor the pruning gives a move
+        }
     }
 }
 
@@ -350,6 +352,68 @@ TEST_F(Search, DeltaPruningFailsSoftToTheCaptureMargin) {
                   staticEval + 220);
         EXPECT_EQ(line.count, 0);
     }
+}
+
+// The quiescence search records a stand pat as a lower bound, and otherwise what its window
+// made of the static evaluation: exact inside it, an upper bound at or below alpha.
+TEST_F(Search, QuiescenceStoresTheBoundItsWindowGives) {
+    Set("4k3/8/8/3p4/3P4/8/8/4K3 w - - 0 1");  // nothing to capture, no check to give
+    const Score eval = Evaluate(position);
+    struct Case {
+        Score alpha, beta;
+        int bound;
+    };
+    const Case cases[] = {
+        {eval - 100, eval - 99, BOUND_LOWER},
+        {eval - 50, eval + 50, BOUND_EXACT},
+        {eval, eval + 1, BOUND_UPPER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bound);
+        HashClear();
+        ResetSearchCounters();
+        searchStartTick = Tick();
+        PvLine line{};
+        EXPECT_EQ(Quiesce(position, c.alpha, c.beta, 0, 1, line), eval);
+        const int entry = HashProbe(position, 0);
+        ASSERT_GE(entry, 0);
+        EXPECT_EQ(HashEntryBound(hashTable[entry]), c.bound);
+        EXPECT_EQ(HashEntryDepth(hashTable[entry]), 0);
+        EXPECT_EQ(ScoreFromHash(HashEntryScore(hashTable[entry]), 1), eval);
+    }
+}
+
+// A quiet move that cuts off is credited, becomes the first killer and is stored with a lower
+// bound; an exact result is stored with the first move of its line.
+TEST_F(Search, CutoffsAndExactResultsAreRecorded) {
+    constexpr int ply = 2;
+    Set("7k/8/8/8/8/8/8/K6N w - - 0 1");
+    const Score eval = Evaluate(position);
+    const Move knightMove = TextToMove("h1g3", position);
+    ClearHistory(tables);
+    HashClear();
+    HashStore(position, 0, 0, eval, 0, hashGeneration, knightMove, BOUND_NONE);
+    ResetSearchCounters();
+    searchStartTick = Tick();
+    PvLine line{};
+    const Score beta = eval - 1000;
+    EXPECT_GE(AlphaBeta(position, tables, beta - 1, beta, 4, ply, line, false, 0), beta);
+    EXPECT_EQ(tables.history[Knight][G3], HistoryBonus[4]);
+    EXPECT_EQ(tables.killers[ply][0], knightMove);
+    int entry = HashProbe(position, 0);
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(HashEntryBound(hashTable[entry]), BOUND_LOWER);
+    EXPECT_EQ(HashEntryMove(hashTable[entry]), knightMove);
+
+    HashClear();
+    ResetSearchCounters();
+    const Score v = AlphaBeta(position, tables, -MateScore, MateScore, 4, ply, line, true, 0);
+    EXPECT_LT(std::abs(v), MateBound);
+    ASSERT_GT(line.count, 0);
+    entry = HashProbe(position, 0);
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(HashEntryBound(hashTable[entry]), BOUND_EXACT);
+    EXPECT_EQ(HashEntryMove(hashTable[entry]), line.moves[0]);
 }
 
 TEST_F(Search, LinesReplayLegallyAlsoFromTableHits) {
