@@ -416,6 +416,31 @@ TEST_F(Search, CutoffsAndExactResultsAreRecorded) {
     EXPECT_EQ(HashEntryMove(hashTable[entry]), line.moves[0]);
 }
 
+// The root search orders its list by the scores it is given, highest first and stable, and
+// leaves each move's subtree size as its score for the next iteration.
+TEST_F(Search, RootSearchOrdersByScoreAndRecordsEachMovesNodes) {
+    Set(Varied[1]);
+    MoveList rootList;
+    BuildRootMoves(position, rootList);
+    ASSERT_GT(rootList.count, 3);
+    const Move last = rootList.moves[rootList.count], second = rootList.moves[2];
+    for (int i = 1; i <= rootList.count; ++i) rootList.scores[i] = 0;
+    rootList.scores[rootList.count] = 2;
+    rootList.scores[2] = 1;
+    ResetSearchCounters();
+    searchStartTick = Tick();
+    PvLine line{};
+    RootSearch(position, tables, -MateScore, MateScore, 4, rootList, line);
+    EXPECT_EQ(rootList.moves[1], last);
+    EXPECT_EQ(rootList.moves[2], second);
+    std::uint64_t total = 0;
+    for (int i = 1; i <= rootList.count; ++i) {
+        EXPECT_GT(rootList.scores[i], 0);
+        total += std::uint64_t(rootList.scores[i]);
+    }
+    EXPECT_EQ(total, nodeCount);
+}
+
 TEST_F(Search, LinesReplayLegallyAlsoFromTableHits) {
     for (const char* fen : Varied) {
         SCOPED_TRACE(fen);
