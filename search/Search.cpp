@@ -169,29 +169,17 @@ std::string ScoreText(Score score) {
 }
 
 void BuildRootMoves(Position& position, MoveList& list) {
-    list.count = 0;
+    GenerateLegalMoves(position, list);
     CheckInfo checkInfo;
     ComputeCheckInfo(position, checkInfo);
     UndoRecord undo;
     SaveState(position, undo);
-    MoveList candidates;
-    if (position.inCheck)
-        GenerateEvasions(position, candidates, checkInfo);
-    else
-        GenerateAllMoves(position, candidates);
     const Colour side = position.sideToMove;
-    for (int i = 1; i <= candidates.count; ++i) {
-        const Move move = candidates.moves[i];
-        const int status = LegalityStatus(position, checkInfo, move);
-        if (status == 1) continue;
-        const bool givesCheck = GivesCheck(position, checkInfo, move);
-        MakeMove(side, move, position, undo);
+    for (int i = 1; i <= list.count; ++i) {
+        const bool givesCheck = GivesCheck(position, checkInfo, list.moves[i]);
+        MakeMove(side, list.moves[i], position, undo);
         position.inCheck = givesCheck;
-        if (status != 2 || !IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
-            ++list.count;
-            list.moves[list.count] = move;
-            list.scores[list.count] = Evaluate(position);
-        }
+        list.scores[i] = Evaluate(position);
         UnmakeMove(side, position, undo);
     }
 }
