@@ -99,6 +99,28 @@ inline void AppendEnPassant(const Position& position, MoveList& list, Colour sid
     while (pawns) Append(list, MakeMoveWord(PopLowest(pawns), ep) | MOVE_CAPTURE);
 }
 
+// Knights, bishops, rooks, queens of the side to move, those in `movers` only, to the targets.
+void AppendOfficerMoves(const Position& position, MoveList& list, Bitboard movers,
+                        Bitboard targets) {
+    const int sign = SignOf(position.sideToMove);
+    for (Bitboard pieces = position.pieceBB[Knight * sign] & movers; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from, KnightAttacks[from] & targets);
+    }
+    for (Bitboard pieces = position.pieceBB[Bishop * sign] & movers; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from, BishopAttacks(position, from) & targets);
+    }
+    for (Bitboard pieces = position.pieceBB[Rook * sign] & movers; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from, RookAttacks(position, from) & targets);
+    }
+    for (Bitboard pieces = position.pieceBB[Queen * sign] & movers; pieces;) {
+        const Square from = PopLowest(pieces);
+        AppendPieceMoves(position, list, from, QueenAttacks(position, from) & targets);
+    }
+}
+
 // Pawn captures and en passant, the last steps shared by both quiescence generators.
 void AppendPawnCaptures(const Position& position, MoveList& list, Colour side) {
     const Bitboard pawns = position.pieceBB[SignOf(side)];
@@ -130,23 +152,7 @@ void GenerateAllMoves(const Position& position, MoveList& list) {
     const Bitboard empty = ~position.occupied;
 
     // Knights, bishops, rooks, queens, king
-    for (Bitboard pieces = position.pieceBB[Knight * sign]; pieces;) {
-        const Square from = PopLowest(pieces);
-        AppendPieceMoves(position, list, from, KnightAttacks[from] & notOwn);
-    }
-    for (Bitboard pieces = position.pieceBB[Bishop * sign]; pieces;) {
-        const Square from = PopLowest(pieces);
-        AppendPieceMoves(position, list, from, BishopAttacks(position, from) & notOwn);
-    }
-    for (Bitboard pieces = position.pieceBB[Rook * sign]; pieces;) {
-        const Square from = PopLowest(pieces);
-        AppendPieceMoves(position, list, from, RookAttacks(position, from) & notOwn);
-    }
-    for (Bitboard pieces = position.pieceBB[Queen * sign]; pieces;) {
-        const Square from = PopLowest(pieces);
-        AppendPieceMoves(position, list, from,
-                         (RookAttacks(position, from) | BishopAttacks(position, from)) & notOwn);
-    }
+    AppendOfficerMoves(position, list, ~Bitboard{0}, notOwn);
     const Square king = position.kingSquare[side];
     AppendPieceMoves(position, list, king, KingAttacks[king] & notOwn);
 
@@ -179,23 +185,7 @@ void GenerateCaptures(const Position& position, MoveList& list) {
     const Bitboard enemy = position.colorBB[side ^ 1];
 
     // Knights, bishops, rooks, queens, king: captures only
-    for (Bitboard pieces = position.pieceBB[Knight * sign]; pieces;) {
-        const Square from = PopLowest(pieces);
-        AppendPieceMoves(position, list, from, KnightAttacks[from] & enemy);
-    }
-    for (Bitboard pieces = position.pieceBB[Bishop * sign]; pieces;) {
-        const Square from = PopLowest(pieces);
-        AppendPieceMoves(position, list, from, BishopAttacks(position, from) & enemy);
-    }
-    for (Bitboard pieces = position.pieceBB[Rook * sign]; pieces;) {
-        const Square from = PopLowest(pieces);
-        AppendPieceMoves(position, list, from, RookAttacks(position, from) & enemy);
-    }
-    for (Bitboard pieces = position.pieceBB[Queen * sign]; pieces;) {
-        const Square from = PopLowest(pieces);
-        AppendPieceMoves(position, list, from,
-                         (RookAttacks(position, from) | BishopAttacks(position, from)) & enemy);
-    }
+    AppendOfficerMoves(position, list, ~Bitboard{0}, enemy);
     const Square king = position.kingSquare[side];
     AppendPieceMoves(position, list, king, KingAttacks[king] & enemy);
 
@@ -339,23 +329,7 @@ void GenerateEvasions(Position& position, MoveList& list, const CheckInfo& check
     const Bitboard pinned = checkInfo.blockers[side];
 
     // Knights, bishops, rooks, queens that are not pinned
-    for (Bitboard pieces = position.pieceBB[Knight * sign] & ~pinned; pieces;) {
-        const Square from = PopLowest(pieces);
-        AppendPieceMoves(position, list, from, KnightAttacks[from] & target);
-    }
-    for (Bitboard pieces = position.pieceBB[Bishop * sign] & ~pinned; pieces;) {
-        const Square from = PopLowest(pieces);
-        AppendPieceMoves(position, list, from, BishopAttacks(position, from) & target);
-    }
-    for (Bitboard pieces = position.pieceBB[Rook * sign] & ~pinned; pieces;) {
-        const Square from = PopLowest(pieces);
-        AppendPieceMoves(position, list, from, RookAttacks(position, from) & target);
-    }
-    for (Bitboard pieces = position.pieceBB[Queen * sign] & ~pinned; pieces;) {
-        const Square from = PopLowest(pieces);
-        AppendPieceMoves(position, list, from,
-                         (RookAttacks(position, from) | BishopAttacks(position, from)) & target);
-    }
+    AppendOfficerMoves(position, list, ~pinned, target);
 
     // Pawn captures of the checker
     const Bitboard pawns = position.pieceBB[Pawn * sign] & ~pinned;
