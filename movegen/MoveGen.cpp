@@ -141,6 +141,14 @@ bool MoveChecks(Position& position, Colour side, Move move) {
     return checks;
 }
 
+// The pseudo-legal moves that the legality filter starts from.
+void GenerateCandidates(Position& position, MoveList& list, const CheckInfo& checkInfo) {
+    if (position.inCheck)
+        GenerateEvasions(position, list, checkInfo);
+    else
+        GenerateAllMoves(position, list);
+}
+
 }  // namespace
 
 void GenerateAllMoves(const Position& position, MoveList& list) {
@@ -416,10 +424,7 @@ void GenerateLegalMoves(Position& position, MoveList& list) {
     CheckInfo checkInfo;
     ComputeCheckInfo(position, checkInfo);
     MoveList candidates;
-    if (position.inCheck)
-        GenerateEvasions(position, candidates, checkInfo);
-    else
-        GenerateAllMoves(position, candidates);
+    GenerateCandidates(position, candidates, checkInfo);
     list.count = 0;
     const Colour side = position.sideToMove;
     for (int i = 1; i <= candidates.count; ++i) {
@@ -443,10 +448,7 @@ std::uint64_t Perft(Position& position, int depth) {
     CheckInfo checkInfo;
     ComputeCheckInfo(position, checkInfo);
     MoveList list;
-    if (position.inCheck)
-        GenerateEvasions(position, list, checkInfo);
-    else
-        GenerateAllMoves(position, list);
+    GenerateCandidates(position, list, checkInfo);
     const Colour side = position.sideToMove;
     std::uint64_t nodes = 0;
     for (int i = 1; i <= list.count; ++i) {
