@@ -477,7 +477,7 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
     while ((move = PickMove(list, badCaptures, position, hashMove)) != 0) {
         if (move == excludedMove) continue;
         const int status = LegalityStatus(position, checkInfo, move);
-        if (status == 1) continue;
+        if (status == Illegal) continue;
         const PieceCode piece = position.board[MoveFrom(move)];
         const Square target = MoveTo(move);
         const bool givesCheck = GivesCheck(position, checkInfo, move);
@@ -523,7 +523,7 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
             }
             if (pruned) {
                 // A dropped king move counts as a move of the node only if it was legal.
-                if (status == 2) {
+                if (status == LegalIfKingSafe) {
                     MakeMove(side, move, position, undo);
                     const bool illegal =
                         IsSquareAttacked(position, side ^ 1, position.kingSquare[side]);
@@ -538,7 +538,7 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
 
         MakeMove(side, move, position, undo);
         position.inCheck = givesCheck;
-        if (status == 2 && IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
+        if (status == LegalIfKingSafe && IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
             UnmakeMove(side, position, undo);
             --moveCount;
             --triedCount;
@@ -650,7 +650,7 @@ Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply
     Move move;
     while (alpha < beta && (move = NextMove(list)) != 0) {
         const int status = LegalityStatus(position, checkInfo, move);
-        if (status == 1) continue;
+        if (status == Illegal) continue;
         const bool givesCheck = GivesCheck(position, checkInfo, move);
         const bool promotion = MovePromotion(move) != 0;
 
@@ -670,7 +670,7 @@ Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply
 
         MakeMove(side, move, position, undo);
         position.inCheck = givesCheck;
-        if (status == 2 && IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
+        if (status == LegalIfKingSafe && IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
             UnmakeMove(side, position, undo);
             continue;
         }
