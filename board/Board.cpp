@@ -57,9 +57,6 @@ constexpr bool IsPawn(PieceCode code) {
 constexpr bool IsKing(PieceCode code) {
     return code == King || code == -King;
 }
-constexpr int Kind(PieceCode code) {
-    return code < 0 ? -code : code;
-}
 constexpr Colour ColourOf(PieceCode code) {
     return code < 0 ? Black : White;
 }
