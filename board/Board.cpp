@@ -61,6 +61,15 @@ constexpr Colour ColourOf(PieceCode code) {
     return code < 0 ? Black : White;
 }
 
+// The colour's set and the four occupancies, plain and rotated, must gain a square together.
+inline void Occupy(Colour colour, Square square, Position& position) {
+    position.colorBB[colour] |= SquareMask[square];
+    position.occupied |= SquareMask[square];
+    position.occupiedR90 |= SquareMaskR90[square];
+    position.occupiedR45 |= SquareMaskR45[square];
+    position.occupiedR315 |= SquareMaskR315[square];
+}
+
 }  // namespace
 
 void ClearPosition(Position& position) {
@@ -119,11 +128,7 @@ void PutPiece(Colour colour, PieceCode code, Square square, Position& position) 
         position.kingSquare[colour] = square;
     else
         position.pieceBB[code] |= SquareMask[square];
-    position.colorBB[colour] |= SquareMask[square];
-    position.occupied |= SquareMask[square];
-    position.occupiedR90 |= SquareMaskR90[square];
-    position.occupiedR45 |= SquareMaskR45[square];
-    position.occupiedR315 |= SquareMaskR315[square];
+    Occupy(colour, square, position);
     position.board[square] = code;
 }
 
@@ -149,11 +154,7 @@ void AddPiece(Colour colour, Square square, PieceCode code, bool updateKeys, Pos
     assert(!IsKing(code) && position.board[square] == 0);
     position.board[square] = code;
     position.pieceBB[code] |= SquareMask[square];
-    position.colorBB[colour] |= SquareMask[square];
-    position.occupied |= SquareMask[square];
-    position.occupiedR90 |= SquareMaskR90[square];
-    position.occupiedR45 |= SquareMaskR45[square];
-    position.occupiedR315 |= SquareMaskR315[square];
+    Occupy(colour, square, position);
     if (updateKeys) {
         position.hashKey ^= Keys.pieceSquareKeys[code][square];
         if (IsPawn(code)) position.pawnKey ^= Keys.pawnKeys[colour][square];
