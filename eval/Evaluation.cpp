@@ -277,23 +277,25 @@ void EvaluateQueen(const Position& position, Colour us, Square s, EvalState& sta
         score.Add(QueenSeventhMg, QueenSeventhEg);
 }
 
+namespace {
+
+using PieceTerms = void (*)(const Position& position, Colour us, Square s, EvalState& state);
+
+// Both colours' pieces of one kind, white first and lowest square first.
+void EvaluateKind(const Position& position, PieceCode kind, PieceTerms terms, EvalState& state) {
+    for (Colour colour : {White, Black})
+        for (Bitboard pieces = position.pieceBB[kind * SignOf(colour)]; pieces;
+             pieces &= pieces - 1)
+            terms(position, colour, LowestBit(pieces), state);
+}
+
+}  // namespace
+
 void EvaluatePieces(const Position& position, EvalState& state) {
-    for (Colour colour : {White, Black})
-        for (Bitboard pieces = position.pieceBB[Knight * SignOf(colour)]; pieces;
-             pieces &= pieces - 1)
-            EvaluateKnight(position, colour, LowestBit(pieces), state);
-    for (Colour colour : {White, Black})
-        for (Bitboard pieces = position.pieceBB[Bishop * SignOf(colour)]; pieces;
-             pieces &= pieces - 1)
-            EvaluateBishop(position, colour, LowestBit(pieces), state);
-    for (Colour colour : {White, Black})
-        for (Bitboard pieces = position.pieceBB[Rook * SignOf(colour)]; pieces;
-             pieces &= pieces - 1)
-            EvaluateRook(position, colour, LowestBit(pieces), state);
-    for (Colour colour : {White, Black})
-        for (Bitboard pieces = position.pieceBB[Queen * SignOf(colour)]; pieces;
-             pieces &= pieces - 1)
-            EvaluateQueen(position, colour, LowestBit(pieces), state);
+    EvaluateKind(position, Knight, EvaluateKnight, state);
+    EvaluateKind(position, Bishop, EvaluateBishop, state);
+    EvaluateKind(position, Rook, EvaluateRook, state);
+    EvaluateKind(position, Queen, EvaluateQueen, state);
 }
 
 Score Evaluate(const Position& position) {
