@@ -470,7 +470,8 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
 
     CheckInfo checkInfo;
     MoveList list, badCaptures, triedMoves;
-    PrepareSearchNode(position, checkInfo, list, badCaptures, tables, hashMove, ply);
+    ComputeCheckInfo(position, checkInfo);
+    PrepareSearchList(position, list, badCaptures, ply, hashMove, tables, checkInfo);
     PvLine childPv;
 
     Move move;
@@ -640,7 +641,9 @@ Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply
     MoveList list;
     UndoRecord undo;
     CheckInfo checkInfo;
-    PrepareQuiescenceNode(position, mode, list, undo, checkInfo);
+    ComputeCheckInfo(position, checkInfo);
+    SaveState(position, undo);
+    PrepareQuiescenceList(position, list, checkInfo, mode);
     Depth ext = 0;
     if (inCheck && list.count == 0) return ply - MateScore;
     if (inCheck && list.count == 1) ext = SingleEvasionExtension;
@@ -690,19 +693,6 @@ Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply
         HashStore(position, ScoreToHash(best, ply), 0, staticEval, 0, hashGeneration, pv.moves[0],
                   bound);
     return best;
-}
-
-void PrepareSearchNode(Position& position, CheckInfo& checkInfo, MoveList& list,
-                       MoveList& badCaptures, const HistoryTables& tables, Move hashMove, int ply) {
-    ComputeCheckInfo(position, checkInfo);
-    PrepareSearchList(position, list, badCaptures, ply, hashMove, tables, checkInfo);
-}
-
-void PrepareQuiescenceNode(Position& position, Depth mode, MoveList& list, UndoRecord& undo,
-                           CheckInfo& checkInfo) {
-    ComputeCheckInfo(position, checkInfo);
-    SaveState(position, undo);
-    PrepareQuiescenceList(position, list, checkInfo, mode);
 }
 
 bool IsDraw(const Position& position) {

@@ -54,11 +54,6 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
                 int ply, PvLine& pv, bool nullAllowed, Move excludedMove);
 Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply, PvLine& pv);
 
-void PrepareSearchNode(Position& position, CheckInfo& checkInfo, MoveList& list,
-                       MoveList& badCaptures, const HistoryTables& tables, Move hashMove, int ply);
-void PrepareQuiescenceNode(Position& position, Depth mode, MoveList& list, UndoRecord& undo,
-                           CheckInfo& checkInfo);
-
 bool IsDraw(const Position& position);
 Depth SearchExtension(const Position& position, const MoveList& list, Move move, int pieceCount,
                       bool pvNode, bool givesCheck, bool& danger);
