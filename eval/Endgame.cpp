@@ -73,7 +73,7 @@ int RookPawnScale(const Position& position, Colour us) {
         const Square shortA = us == White ? (pawnFile <= 4 ? G7 : A7) : (pawnFile <= 4 ? G2 : A2);
         const Square shortB = us == White ? (pawnFile <= 4 ? H7 : B7) : (pawnFile <= 4 ? H2 : B2);
         if (defendingKing == shortA || defendingKing == shortB) {
-            const int defenderRank = us == White ? RankNumber[defender] : 9 - RankNumber[defender];
+            const int defenderRank = RelativeRank(us, defender);
             const int kingDistance = Distance(attackingKing, pawn);
             if ((defenderRank <= 3 && kingDistance > 1) || (defenderRank >= 4 && kingDistance > 2))
                 return DrawishScale;

@@ -51,10 +51,6 @@ constexpr int FullScale = 16;
 constexpr Bitboard OutpostZone[2] = {0x00007E7E7E000000ULL, 0x0000007E7E7E0000ULL};
 constexpr Bitboard BishopForward[2] = {0x7EFFFF7E3C000000ULL, 0x0000003C7EFFFF7EULL};
 
-constexpr int RelativeRank(Colour colour, Square square) {
-    return colour == White ? RankNumber[square] : 9 - RankNumber[square];
-}
-
 // Adds a white-relative pair for a feature of colour `us`.
 struct Scorer {
     EvalState& state;

@@ -21,11 +21,6 @@ constexpr int ExposedMg = 10;  // an isolated or backward pawn no enemy pawn blo
 constexpr int DoubledMg = 8, DoubledEg = 16;
 constexpr int MaxShelterByte = 255;
 
-// Relative rank 1..8: the rank as seen from the colour's own side.
-constexpr int RelativeRank(Colour colour, Square square) {
-    return colour == White ? RankNumber[square] : 9 - RankNumber[square];
-}
-
 // Scores one pawn of colour `us` on s into mg and eg (white's view) and records it in passed.
 void ScorePawn(const Position& position, Colour us, Square s, int& mg, int& eg, Bitboard& passed) {
     const Colour them = us ^ 1;

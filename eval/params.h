@@ -24,6 +24,12 @@ inline constexpr EvalTable RankNumber = NumberTable(true);
 inline constexpr EvalTable FileNumber = NumberTable(false);
 static_assert(RankNumber[A1] == 1 && RankNumber[H8] == 8 && FileNumber[H1] == 8);
 
+// Relative rank 1..8: the rank as seen from the colour's own side.
+constexpr int RelativeRank(Colour colour, Square square) {
+    return colour == White ? RankNumber[square] : 9 - RankNumber[square];
+}
+static_assert(RelativeRank(White, E2) == 2 && RelativeRank(Black, E2) == 7);
+
 constexpr int Distance(Square a, Square b) {
     const int ranks = RankNumber[a] > RankNumber[b] ? RankNumber[a] - RankNumber[b]
                                                     : RankNumber[b] - RankNumber[a];
