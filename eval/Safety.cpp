@@ -29,16 +29,15 @@ int StormRank(Bitboard enemyPawns, Colour colour, int file) {
 }
 
 // The king's shelter, or halfway to the better shelter a castling move still open would give.
-int CastledShelter(Colour colour, Square king, int rights, int kingside, Square kingsideSquare,
-                   int queenside, Square queensideSquare, int pawnIndex) {
-    const int current = KingShelterFor(colour, king, pawnIndex);
+int CastledShelter(const Position& position, Colour colour, int pawnIndex) {
+    const int current = KingShelterFor(colour, position.kingSquare[colour], pawnIndex);
     int best = current;
-    if (rights & kingside) {
-        const int castled = KingShelterFor(colour, kingsideSquare, pawnIndex);
+    if (position.castleRights & CastleKingsideRight[colour]) {
+        const int castled = KingShelterFor(colour, colour == White ? G1 : G8, pawnIndex);
         if (castled < best) best = castled;
     }
-    if (rights & queenside) {
-        const int castled = KingShelterFor(colour, queensideSquare, pawnIndex);
+    if (position.castleRights & CastleQueensideRight[colour]) {
+        const int castled = KingShelterFor(colour, colour == White ? B1 : B8, pawnIndex);
         if (castled < best) best = castled;
     }
     return best == current ? current : (current + best) / 2;
@@ -67,14 +66,8 @@ int KingShelterFor(Colour colour, Square square, int pawnIndex) {
 void ApplyKingShelter(const Position& position, std::uint32_t materialFlags, int& mg,
                       int pawnIndex) {
     // Without the enemy queen a bare king front is no liability.
-    if (materialFlags & MAT_BLACK_QUEEN)
-        mg -= CastledShelter(White, position.kingSquare[White], position.castleRights,
-                             CastleKingsideRight[White], G1, CastleQueensideRight[White], B1,
-                             pawnIndex);
-    if (materialFlags & MAT_WHITE_QUEEN)
-        mg += CastledShelter(Black, position.kingSquare[Black], position.castleRights,
-                             CastleKingsideRight[Black], G8, CastleQueensideRight[Black], B8,
-                             pawnIndex);
+    if (materialFlags & MAT_BLACK_QUEEN) mg -= CastledShelter(position, White, pawnIndex);
+    if (materialFlags & MAT_WHITE_QUEEN) mg += CastledShelter(position, Black, pawnIndex);
 }
 
 int KingAttackBonus(int attackerCount, int attackWeight, bool hasQueen) {
