@@ -9,7 +9,7 @@ namespace kelvara {
 
 namespace {
 
-constexpr int FullScale = 16, DrawishScale = 4;
+constexpr int DrawishScale = 4;
 
 bool AllOnFile(Bitboard pawns, int fileIndex) {
     return pawns != 0 && (pawns & ~FileMask[fileIndex]) == 0;

@@ -44,8 +44,6 @@ constexpr int RookOpenFile = 20, RookHalfOpenFile = 10;
 constexpr int RookKingFileBonus[8] = {30, 5, 0, 0, 0, 0, 0, 0};
 constexpr int ShutInRookBase = 70, ShutInRookPerMove = 5, ShutInRookMobility = 6;
 constexpr int RookSeventhMg = 20, RookSeventhEg = 40, QueenSeventhMg = 8, QueenSeventhEg = 16;
-constexpr int MaxPhase = 24;
-constexpr int FullScale = 16;
 
 // By colour: the outpost ranks in the enemy half, and the squares a bishop should aim at.
 constexpr Bitboard OutpostZone[2] = {0x00007E7E7E000000ULL, 0x0000007E7E7E0000ULL};

@@ -19,8 +19,7 @@ constexpr int WinningPiecesBonus = 30;  // a piece ahead, when nothing damps the
 constexpr int BishopPairBonus = 50;
 constexpr int RookPairMg = 16, RookPairEg = 32;
 constexpr int QueenWithRookMg = 8, QueenWithRookEg = 16;
-constexpr int FullScale = 16, PawnEndingScale = 24;
-constexpr int MaxPhase = 24;
+constexpr int PawnEndingScale = 24;
 
 struct SideCounts {
     int pawns, knights, bishops, rooks, queens;

@@ -18,6 +18,10 @@ inline constexpr std::uint32_t MAT_RECOGNIZED =
     MAT_NO_PAWNS | MAT_PAWNS_ONLY | MAT_LONE_BISHOP_PAWNS | MAT_KRP_VS_KR;
 static_assert(MAT_RECOGNIZED == 0x21C);
 
+// The phase of a board with every piece on it, and the scale that leaves a score unchanged.
+inline constexpr int MaxPhase = 24;
+inline constexpr int FullScale = 16;
+
 struct MaterialHashEntry {
     std::uint32_t key;  // materialKey at the time of writing; never compared
     std::int16_t mg;    // material score, white's view
