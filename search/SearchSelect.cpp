@@ -1,13 +1,12 @@
 // search/SearchSelect.cpp: the selective search's work on the position outside the node loop:
 // the null move and its undo, the promotion test of the static prunings, and the threat test
 // of move-count pruning.
-#include "search/Search.h"
-
 #include <cassert>
 
 #include "board/attacks.h"
 #include "movegen/MoveGen.h"
 #include "ordering/Sort.h"
+#include "search/Search.h"
 
 namespace kelvara {
 

@@ -1,7 +1,5 @@
 // uci/Bench.cpp: the bench: a fixed search of a fixed list of positions whose node total is the
 // signature of the search. It changes only when the search or the evaluation behaves otherwise.
-#include "uci/Uci.h"
-
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -11,6 +9,7 @@
 #include "hash/hash.h"
 #include "ordering/History.h"
 #include "search/Search.h"
+#include "uci/Uci.h"
 
 namespace kelvara {
 

@@ -1,7 +1,5 @@
 // uci/UciGo.cpp: the "go" command: reading its parameters into the budget and the search
 // limits, running the search, and the "bestmove" answer.
-#include "uci/Uci.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -13,6 +11,7 @@
 #include "board/move.h"
 #include "ordering/History.h"
 #include "search/Search.h"
+#include "uci/Uci.h"
 
 namespace kelvara {
 

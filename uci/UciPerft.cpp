@@ -1,8 +1,6 @@
 // uci/UciPerft.cpp: the "perft N" command, which counts the legal move sequences of length N
 // from the game position, root move by root move, to test the move generators against
 // published counts.
-#include "uci/Uci.h"
-
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -11,6 +9,7 @@
 #include "board/Board.h"
 #include "board/move.h"
 #include "movegen/MoveGen.h"
+#include "uci/Uci.h"
 
 namespace kelvara {
 

@@ -1,10 +1,9 @@
 // uci/UciTime.cpp: the time budget of a search, its limits, and the poll through which the
 // single-threaded search watches the clock and its input.
-#include "uci/Uci.h"
-
 #include <algorithm>
 
 #include "board/Board.h"
+#include "uci/Uci.h"
 
 namespace kelvara {
 
