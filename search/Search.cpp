@@ -539,7 +539,8 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
 
         MakeMove(side, move, position, undo);
         position.inCheck = givesCheck;
-        if (status == LegalIfKingSafe && IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
+        if (status == LegalIfKingSafe &&
+            IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
             UnmakeMove(side, position, undo);
             --moveCount;
             --triedCount;
@@ -673,7 +674,8 @@ Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply
 
         MakeMove(side, move, position, undo);
         position.inCheck = givesCheck;
-        if (status == LegalIfKingSafe && IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
+        if (status == LegalIfKingSafe &&
+            IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
             UnmakeMove(side, position, undo);
             continue;
         }
