@@ -7,34 +7,36 @@ namespace kelvara {
 bool IsSquareAttacked(const Position& position, Colour colour, Square square) {
     const int s = SignOf(colour);
     // The leapers first: they cost one load each.
-    if (PawnAttacks[colour ^ 1][square] & position.pieceBB[s]) return true;
-    if (KnightAttacks[square] & position.pieceBB[2 * s]) return true;
+    if (PawnAttacks[colour ^ 1][square] & position.pieceBB[Pawn * s]) return true;
+    if (KnightAttacks[square] & position.pieceBB[Knight * s]) return true;
     if (KingAttacks[square] & SquareMask[position.kingSquare[colour]]) return true;
     // Sliders only when one stands on a line through the square at all.
-    const Bitboard diagonal = position.pieceBB[3 * s] | position.pieceBB[5 * s];
+    const Bitboard diagonal = position.pieceBB[Bishop * s] | position.pieceBB[Queen * s];
     if ((BishopRays[square] & diagonal) && (BishopAttacks(position, square) & diagonal))
         return true;
-    const Bitboard straight = position.pieceBB[4 * s] | position.pieceBB[5 * s];
+    const Bitboard straight = position.pieceBB[Rook * s] | position.pieceBB[Queen * s];
     return (RookLines[square] & straight) && (RookAttacks(position, square) & straight);
 }
 
 Bitboard Checkers(const Position& position, Colour colour) {
     const Square king = position.kingSquare[colour];
     const int e = -SignOf(colour);
-    return (PawnAttacks[colour][king] & position.pieceBB[e]) |
-           (KnightAttacks[king] & position.pieceBB[2 * e]) |
-           (BishopAttacks(position, king) & (position.pieceBB[3 * e] | position.pieceBB[5 * e])) |
-           (RookAttacks(position, king) & (position.pieceBB[4 * e] | position.pieceBB[5 * e]));
+    return (PawnAttacks[colour][king] & position.pieceBB[Pawn * e]) |
+           (KnightAttacks[king] & position.pieceBB[Knight * e]) |
+           (BishopAttacks(position, king) &
+            (position.pieceBB[Bishop * e] | position.pieceBB[Queen * e])) |
+           (RookAttacks(position, king) &
+            (position.pieceBB[Rook * e] | position.pieceBB[Queen * e]));
 }
 
 Bitboard AttackersOf(const Position& position, Square square) {
     const PieceArray<Bitboard>& bb = position.pieceBB;
-    return (BishopAttacks(position, square) & (bb[3] | bb[-3] | bb[5] | bb[-5])) |
+    return (BishopAttacks(position, square) & (bb[Bishop] | bb[-Bishop] | bb[Queen] | bb[-Queen])) |
            (KingAttacks[square] &
             (SquareMask[position.kingSquare[White]] | SquareMask[position.kingSquare[Black]])) |
-           (PawnAttacks[White][square] & bb[-1]) | (PawnAttacks[Black][square] & bb[1]) |
-           (KnightAttacks[square] & (bb[2] | bb[-2])) |
-           (RookAttacks(position, square) & (bb[4] | bb[-4] | bb[5] | bb[-5]));
+           (PawnAttacks[White][square] & bb[-Pawn]) | (PawnAttacks[Black][square] & bb[Pawn]) |
+           (KnightAttacks[square] & (bb[Knight] | bb[-Knight])) |
+           (RookAttacks(position, square) & (bb[Rook] | bb[-Rook] | bb[Queen] | bb[-Queen]));
 }
 
 bool MoveAttacksSquare(const Position& position, Move move, Square square) {
@@ -86,21 +88,22 @@ void ComputeCheckInfo(const Position& position, CheckInfo& checkInfo) {
     const Colour c = position.sideToMove;
     const int s = SignOf(c);
     const Square enemyKing = position.kingSquare[c ^ 1];
-    checkInfo.checkSquares[s] = PawnAttacks[c ^ 1][enemyKing];
-    checkInfo.checkSquares[2 * s] = KnightAttacks[enemyKing];
-    checkInfo.checkSquares[3 * s] = BishopAttacks(position, enemyKing);
-    checkInfo.checkSquares[4 * s] = RookAttacks(position, enemyKing);
-    checkInfo.checkSquares[5 * s] = checkInfo.checkSquares[3 * s] | checkInfo.checkSquares[4 * s];
-    checkInfo.checkSquares[6 * s] = 0;
+    checkInfo.checkSquares[Pawn * s] = PawnAttacks[c ^ 1][enemyKing];
+    checkInfo.checkSquares[Knight * s] = KnightAttacks[enemyKing];
+    checkInfo.checkSquares[Bishop * s] = BishopAttacks(position, enemyKing);
+    checkInfo.checkSquares[Rook * s] = RookAttacks(position, enemyKing);
+    checkInfo.checkSquares[Queen * s] =
+        checkInfo.checkSquares[Bishop * s] | checkInfo.checkSquares[Rook * s];
+    checkInfo.checkSquares[King * s] = 0;
 
     checkInfo.blockers[White] = checkInfo.blockers[Black] = 0;
     for (Colour colour = White; colour <= Black; ++colour) {
         const Square king = position.kingSquare[colour];
         const int e = -SignOf(colour);
-        const Bitboard queens = position.pieceBB[5 * e];
-        AddLineBlockers(position, king, (position.pieceBB[4 * e] | queens) & RookLines[king],
+        const Bitboard queens = position.pieceBB[Queen * e];
+        AddLineBlockers(position, king, (position.pieceBB[Rook * e] | queens) & RookLines[king],
                         checkInfo.blockers[colour]);
-        AddLineBlockers(position, king, (position.pieceBB[3 * e] | queens) & BishopRays[king],
+        AddLineBlockers(position, king, (position.pieceBB[Bishop * e] | queens) & BishopRays[king],
                         checkInfo.blockers[colour]);
     }
 }
