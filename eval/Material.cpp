@@ -2,6 +2,7 @@
 // ten piece counts, and the material table it is written to.
 #include "eval/Material.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "eval/params.h"
@@ -116,9 +117,8 @@ int EvaluateMaterial(const Position& position) {
         if (whiteLight != blackLight) whiteScale = blackScale = 8;
     }
 
-    int phase = w.knights + w.bishops + b.knights + b.bishops + 2 * (w.rooks + b.rooks) +
-                4 * (w.queens + b.queens);
-    if (phase > MaxPhase) phase = MaxPhase;
+    // The phase weighs the pieces as the units do; promotions can take it past a full board.
+    const int phase = std::min(w.units + b.units, MaxPhase);
 
     if (w.queens > 0) flags |= MAT_WHITE_QUEEN;
     if (b.queens > 0) flags |= MAT_BLACK_QUEEN;
@@ -148,7 +148,7 @@ int EvaluateMaterial(const Position& position) {
     if (w.queens > 0 && w.rooks + w.queens > 1) add(-QueenWithRookMg, -QueenWithRookEg);
     if (b.queens > 0 && b.rooks + b.queens > 1) add(QueenWithRookMg, QueenWithRookEg);
 
-    const int index = static_cast<int>(position.materialKey & 0xFFFF);
+    const int index = static_cast<int>(position.materialKey & (MaterialTableSize - 1));
     MaterialHashEntry& entry = materialTable[index];
     entry.key = position.materialKey;
     entry.mg = static_cast<std::int16_t>(mg);
