@@ -39,7 +39,7 @@ std::int64_t ClockValue(std::int64_t value) {
 }
 
 std::uint32_t Budget(std::int64_t value) {
-    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(value, 0, MillisecondsMax));
+    return static_cast<std::uint32_t>(ClockValue(value));
 }
 
 // The first poll comes no later than the node limit, so "go nodes" stops on the count.
