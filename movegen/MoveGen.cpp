@@ -141,14 +141,6 @@ bool MoveChecks(Position& position, Colour side, Move move) {
     return checks;
 }
 
-// The pseudo-legal moves that the legality filter starts from.
-void GenerateCandidates(Position& position, MoveList& list, const CheckInfo& checkInfo) {
-    if (position.inCheck)
-        GenerateEvasions(position, list, checkInfo);
-    else
-        GenerateAllMoves(position, list);
-}
-
 }  // namespace
 
 void GenerateAllMoves(const Position& position, MoveList& list) {
@@ -378,6 +370,13 @@ void GenerateEvasions(Position& position, MoveList& list, const CheckInfo& check
         const Square to = PopLowest(doubles);
         Append(list, MakeMoveWord(to - 2 * back, to));
     }
+}
+
+void GenerateCandidates(Position& position, MoveList& list, const CheckInfo& checkInfo) {
+    if (position.inCheck)
+        GenerateEvasions(position, list, checkInfo);
+    else
+        GenerateAllMoves(position, list);
 }
 
 int LegalityStatus(const Position& position, const CheckInfo& checkInfo, Move move) {

@@ -64,6 +64,8 @@ void GenerateCapturesAndChecks(Position& position, MoveList& list, const CheckIn
 // For a side in check: king steps to safe squares and, against a single checker, the captures
 // and interpositions of unpinned pieces. Lifts the king off the occupancies meanwhile.
 void GenerateEvasions(Position& position, MoveList& list, const CheckInfo& checkInfo);
+// The pseudo-legal moves of a node: the evasions when in check, else all moves.
+void GenerateCandidates(Position& position, MoveList& list, const CheckInfo& checkInfo);
 
 // Legality of a generated move, judged before making it.
 inline constexpr int Legal = 0;

@@ -73,10 +73,7 @@ Move NextMove(MoveList& list) {
 
 void PrepareSearchList(Position& position, MoveList& list, MoveList& badCaptures, int ply,
                        Move hashMove, const HistoryTables& tables, const CheckInfo& checkInfo) {
-    if (position.inCheck)
-        GenerateEvasions(position, list, checkInfo);
-    else
-        GenerateAllMoves(position, list);
+    GenerateCandidates(position, list, checkInfo);
     ScoreMoves(position, list, tables, ply, hashMove);
     SortMoves(list);
     list.cursor = 0;
