@@ -58,10 +58,10 @@ constexpr Depth PieceCaptureExtension[2] = {2, 2};
 constexpr Depth GoodCaptureExtension[2] = {0, 1};
 constexpr Depth MaxExtension = 2;
 
-// Pieces of the side to move that are not pawns, king included.
+// Pieces of the side to move that are not pawns, king included: the position keeps the count
+// of the others up to date.
 int NonPawnPieces(const Position& position) {
-    const Colour side = position.sideToMove;
-    return PopCount(position.colorBB[side]) - PopCount(position.pieceBB[Pawn * SignOf(side)]);
+    return position.pieceCount[position.sideToMove] + 1;
 }
 
 // Every node counts itself. The input is read only every so many nodes (the time manager
