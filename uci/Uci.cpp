@@ -169,43 +169,90 @@ void CommandLoop() {
     }
 }
 
+namespace {
+
+// Every command the dispatcher acts on. The dispatcher and the mid-search check both read this
+// one classification, so a new command cannot be known to one and missing from the other.
+enum class Command {
+    None,
+    Quit,
+    Eval,
+    Uci,
+    IsReady,
+    SetOption,
+    NewGame,
+    Position,
+    Show,
+    Perft,
+    Go,
+    Bench
+};
+
+Command ClassifyCommand(std::string_view line) {
+    if (line == "quit") return Command::Quit;
+    if (line == "eval") return Command::Eval;
+    if (line == "uci") return Command::Uci;
+    if (line == "isready") return Command::IsReady;
+    if (StartsWith(line, "setoption ")) return Command::SetOption;
+    if (Contains(line, "ucinewgame")) return Command::NewGame;
+    if (StartsWith(line, "position ")) return Command::Position;
+    if (line == "d") return Command::Show;
+    if (line == "perft" || StartsWith(line, "perft ")) return Command::Perft;
+    if (line == "go" || StartsWith(line, "go ")) return Command::Go;
+    if (line == "bench") return Command::Bench;
+    // Anything else, "stop" and "ponderhit" outside a search among it, is ignored.
+    return Command::None;
+}
+
+}  // namespace
+
 void DispatchCommand(std::string_view line, Position& position) {
     // The killers and history of the search and its answer line live for the whole run.
     static HistoryTables searchTables;
     static PvLine answerLine;
     line = Trimmed(line);
-    if (line.empty()) return;
-    if (line == "quit") {
-        quitRequested = true;
-    } else if (line == "eval") {
-        EvalCommand(position);
-    } else if (line == "uci") {
-        PrintUciIdentity();
-    } else if (line == "isready") {
-        WriteLine("readyok");
-    } else if (StartsWith(line, "setoption ")) {
-        SetOptionCommand(line);
-    } else if (Contains(line, "ucinewgame")) {
-        NewGame(position);
-    } else if (StartsWith(line, "position ")) {
-        SetPositionCommand(line, position);
-    } else if (line == "d") {
-        ShowPosition(position);
-    } else if (line == "perft" || StartsWith(line, "perft ")) {
-        PerftCommand(line, position);
-    } else if (line == "go" || StartsWith(line, "go ")) {
-        GoCommand(line, position, searchTables, answerLine);
-    } else if (line == "bench") {
-        BenchCommand(searchTables);
+    switch (ClassifyCommand(line)) {
+        case Command::None:
+            break;
+        case Command::Quit:
+            quitRequested = true;
+            break;
+        case Command::Eval:
+            EvalCommand(position);
+            break;
+        case Command::Uci:
+            PrintUciIdentity();
+            break;
+        case Command::IsReady:
+            WriteLine("readyok");
+            break;
+        case Command::SetOption:
+            SetOptionCommand(line);
+            break;
+        case Command::NewGame:
+            NewGame(position);
+            break;
+        case Command::Position:
+            SetPositionCommand(line, position);
+            break;
+        case Command::Show:
+            ShowPosition(position);
+            break;
+        case Command::Perft:
+            PerftCommand(line, position);
+            break;
+        case Command::Go:
+            GoCommand(line, position, searchTables, answerLine);
+            break;
+        case Command::Bench:
+            BenchCommand(searchTables);
+            break;
     }
-    // Anything else, "stop" and "ponderhit" outside a search among it, is ignored.
 }
 
 bool NeedsIdleEngine(std::string_view line) {
-    return line == "eval" || line == "uci" || StartsWith(line, "setoption ") ||
-           Contains(line, "ucinewgame") || StartsWith(line, "position ") || line == "d" ||
-           line == "perft" || StartsWith(line, "perft ") || line == "go" ||
-           StartsWith(line, "go ") || line == "bench";
+    const Command command = ClassifyCommand(line);
+    return command != Command::None && command != Command::Quit && command != Command::IsReady;
 }
 
 void SetOptionCommand(std::string_view line) {
