@@ -209,26 +209,23 @@ void GenerateCapturesAndChecks(Position& position, MoveList& list, const CheckIn
     const Bitboard discoverers = checkInfo.blockers[side ^ 1];
 
     // Knights, bishops, rooks: a piece that can uncover a check keeps all its moves
+    const auto appendChecking = [&](PieceCode kind, Square from, Bitboard attacks) {
+        Bitboard targets = attacks & notOwn;
+        if (!(discoverers & SquareMask[from]))
+            targets &= checkInfo.checkSquares[kind * sign] | enemy;
+        AppendPieceMoves(position, list, from, targets);
+    };
     for (Bitboard pieces = position.pieceBB[Knight * sign]; pieces;) {
         const Square from = PopLowest(pieces);
-        Bitboard targets = KnightAttacks[from] & notOwn;
-        if (!(discoverers & SquareMask[from]))
-            targets &= checkInfo.checkSquares[Knight * sign] | enemy;
-        AppendPieceMoves(position, list, from, targets);
+        appendChecking(Knight, from, KnightAttacks[from]);
     }
     for (Bitboard pieces = position.pieceBB[Bishop * sign]; pieces;) {
         const Square from = PopLowest(pieces);
-        Bitboard targets = BishopAttacks(position, from) & notOwn;
-        if (!(discoverers & SquareMask[from]))
-            targets &= checkInfo.checkSquares[Bishop * sign] | enemy;
-        AppendPieceMoves(position, list, from, targets);
+        appendChecking(Bishop, from, BishopAttacks(position, from));
     }
     for (Bitboard pieces = position.pieceBB[Rook * sign]; pieces;) {
         const Square from = PopLowest(pieces);
-        Bitboard targets = RookAttacks(position, from) & notOwn;
-        if (!(discoverers & SquareMask[from]))
-            targets &= checkInfo.checkSquares[Rook * sign] | enemy;
-        AppendPieceMoves(position, list, from, targets);
+        appendChecking(Rook, from, RookAttacks(position, from));
     }
     // Queens: a queen never uncovers a check of its own side worth a separate test
     for (Bitboard pieces = position.pieceBB[Queen * sign]; pieces;) {
