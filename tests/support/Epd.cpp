@@ -1,5 +1,8 @@
-// tests/support/Epd.cpp: a plain reader for the position files of the shared data folder.
+// tests/support/Epd.cpp: a plain reader for the position files in tests/data. A file that cannot
+// be read fails the calling test, so that a loop over its lines never passes on no lines at all.
 #include "support/Epd.h"
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 
@@ -18,7 +21,9 @@ std::string Trim(const std::string& text) {
 
 std::vector<EpdLine> ReadEpd(const std::string& name) {
     std::vector<EpdLine> lines;
-    std::ifstream file(std::string(KELVARA_DATA_DIR) + "/" + name);
+    const std::string path = std::string(KELVARA_DATA_DIR) + "/" + name;
+    std::ifstream file(path);
+    if (!file) ADD_FAILURE() << "cannot read " << path;
     for (std::string line; std::getline(file, line);) {
         const std::string text = Trim(line);
         if (text.empty() || text[0] == '#') continue;

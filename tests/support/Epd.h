@@ -1,4 +1,4 @@
-// tests/support/Epd.h: reads the position files of the shared data folder.
+// tests/support/Epd.h: reads the position files of the repository's test data (tests/data).
 #pragma once
 
 #include <string>
@@ -11,7 +11,8 @@ struct EpdLine {
     std::string operations;  // the rest of the line after the first ';', or empty
 };
 
-// The lines of KELVARA_DATA_DIR/name that hold a position; blank lines and '#' lines skipped.
+// The lines of KELVARA_DATA_DIR/name (tests/data) that hold a position; blank lines and '#' lines
+// skipped. An unreadable file adds a test failure and gives no lines.
 std::vector<EpdLine> ReadEpd(const std::string& name);
 
 }  // namespace kelvara
