@@ -18,7 +18,6 @@ namespace {
 
 std::vector<Position>& SamplePositions() {
     static std::vector<Position> positions = [] {
-        InitPopCount();
         AllocateMaterialTable();
         AllocatePawnTable();
         std::vector<Position> loaded;

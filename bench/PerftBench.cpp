@@ -29,7 +29,6 @@ constexpr PerftBenchCase BenchCases[] = {
 
 void PerftSpeed(benchmark::State& state) {
     static Position position;  // about 33 KB: kept off the stack
-    InitPopCount();
     const PerftBenchCase& c = BenchCases[state.range(0)];
     if (!SetFromFen(c.fen, position)) {
         state.SkipWithError("the position does not parse");

@@ -90,16 +90,9 @@ static_assert(MakeMoveWord(E7, D8) + 0x5000 + MOVE_CAPTURE == 57076);
 // Coarse piece values for capture ordering and the exchange evaluation.
 inline constexpr PieceArray<int> PieceValue = {{100, 10, 5, 3, 3, 1, 0, 1, 3, 3, 5, 10, 100}};
 
-// Population count of every 16-bit value; filled by InitPopCount at start-up.
-extern std::array<int, 65536> PopCount16;
-void InitPopCount();
-
-// Population count by clearing the lowest bit round by round; only fills PopCount16.
-int CountBits(Bitboard bits);
-
+// Population count; the compiler uses the processor's instruction where the build allows it.
 inline int PopCount(Bitboard bits) {
-    return PopCount16[bits & 0xFFFF] + PopCount16[(bits >> 16) & 0xFFFF] +
-           PopCount16[(bits >> 32) & 0xFFFF] + PopCount16[bits >> 48];
+    return std::popcount(bits);
 }
 
 // Bit scans; the set must not be empty.

@@ -127,8 +127,6 @@ int IntAfter(std::string_view line, std::string_view keyword) {
 }
 
 void InitEngine() {
-    // Population-count table
-    InitPopCount();
     // History bonus table
     InitHistoryBonus();
     // Ponder option

@@ -17,12 +17,11 @@ TEST(BitBoards, ScansCrossTheHalves) {
     EXPECT_EQ(HighestBit(SquareMask[A1]), A1);
 }
 
-TEST(BitBoards, PopCountUsesTheFilledTable) {
-    EXPECT_EQ(PopCount16[65535], 16);
+TEST(BitBoards, PopCountCoversBothHalves) {
     EXPECT_EQ(PopCount(~Bitboard{0}), 64);
     EXPECT_EQ(PopCount(0), 0);
     EXPECT_EQ(PopCount(SquareMask[A1] | SquareMask[H4] | SquareMask[A5] | SquareMask[H8]), 4);
-    EXPECT_EQ(CountBits(0x8000000000000001ULL), 2);
+    EXPECT_EQ(PopCount(0x8000000000000001ULL), 2);
 }
 
 TEST(BitBoards, ShiftsBeyondTheWordGiveNothing) {
