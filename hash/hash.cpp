@@ -3,8 +3,8 @@
 #include "hash/hash.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace kelvara {
 
@@ -17,6 +17,9 @@ namespace {
 // A bucket is one 64-byte cache line.
 constexpr std::size_t BucketBytes = HashBucketSize * sizeof(HashEntry);
 static_assert(BucketBytes == 64);
+// Buckets start on a cache line. The aligned operator new is there on every platform the engine
+// builds for; the C library's aligned_alloc is missing from the Windows runtime.
+constexpr std::align_val_t BucketAlignment{BucketBytes};
 
 // An entry that loses to an entry of the current search by this much is evicted first,
 // whatever its depth: results of earlier searches are worth less.
@@ -57,9 +60,10 @@ std::uint8_t GenerationBound(int generation, int bound) {
 bool HashResize(std::size_t bucketCount) {
     bucketCount = std::max<std::size_t>(bucketCount, 1);
     if (bucketCount > MaxHashBuckets) return false;
-    void* memory = std::aligned_alloc(BucketBytes, bucketCount * BucketBytes);
+    const std::size_t bytes = bucketCount * BucketBytes;
+    void* memory = ::operator new(bytes, BucketAlignment, std::nothrow);
     if (memory == nullptr) return false;
-    std::free(hashTable);
+    ::operator delete(hashTable, BucketAlignment);
     hashTable = static_cast<HashEntry*>(memory);
     hashBucketCount = bucketCount;
     HashClear();
@@ -76,7 +80,7 @@ void HashNewSearch() {
 }
 
 void HashRelease() {
-    std::free(hashTable);
+    ::operator delete(hashTable, BucketAlignment);
     hashTable = nullptr;
     hashBucketCount = 0;
 }
