@@ -2,6 +2,7 @@
 // signature of the search. It changes only when the search or the evaluation behaves otherwise.
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "board/Board.h"
@@ -65,10 +66,12 @@ constexpr int BenchPositionCount = int(std::size(BenchPositions));
 
 }  // namespace
 
-void BenchCommand(HistoryTables& tables) {
-    // The bench has its own position, so the game of a running session is left as it was.
-    static Position position;
-    static PvLine pv;
+void BenchCommand(Engine& engine) {
+    // The bench has its own position and line, so the game of a running session and the answer
+    // of its last search are left as they were. The position is too large for the stack.
+    const std::unique_ptr<Position> benchPosition = std::make_unique<Position>();
+    Position& position = *benchPosition;
+    PvLine pv;
     std::uint64_t totalNodes = 0;
     const std::uint32_t start = Tick();
     for (int i = 0; i < BenchPositionCount; ++i) {
@@ -78,7 +81,7 @@ void BenchCommand(HistoryTables& tables) {
         searchLimits = {};
         searchLimits.depth = BenchDepth;
         searchLimits.offline = true;
-        IterativeDeepening(position, tables, pv);
+        IterativeDeepening(position, engine.tables, pv);
         totalNodes += nodeCount;
         WriteLine("position " + std::to_string(i + 1) + "/" + std::to_string(BenchPositionCount) +
                   " nodes " + std::to_string(nodeCount) + " bestmove " +

@@ -21,8 +21,6 @@ namespace kelvara {
 
 bool quitRequested = false;
 std::string heldCommand;
-bool ponderEnabled = true;
-int gameFullmoveNumber = 1;
 
 namespace {
 
@@ -81,9 +79,10 @@ std::size_t FindWord(std::string_view line, std::string_view word) {
     return std::string_view::npos;
 }
 
-// Plays one move text on the game position; false, with the position unchanged, when it does
-// not name a playable move.
-bool PlayMoveText(Position& position, std::string_view token) {
+// Plays one move text on the game position; false, with the game unchanged, when it does not
+// name a playable move.
+bool PlayMoveText(Engine& engine, std::string_view token) {
+    Position& position = engine.position;
     if (token.size() != 4 && token.size() != 5) return false;
     // Only a legal move is played, with the capture and promotion bits of the generated move,
     // so the make never meets a move it cannot keep consistent.
@@ -98,7 +97,7 @@ bool PlayMoveText(Position& position, std::string_view token) {
     SaveState(position, undo);
     MakeMove(side, move, position, undo);
     position.inCheck = IsSquareAttacked(position, side, position.kingSquare[position.sideToMove]);
-    if (side == Black && gameFullmoveNumber < INT_MAX) ++gameFullmoveNumber;
+    if (side == Black && engine.fullmoveNumber < INT_MAX) ++engine.fullmoveNumber;
     TrimKeyHistory(position);
     return true;
 }
@@ -129,8 +128,6 @@ int IntAfter(std::string_view line, std::string_view keyword) {
 void InitEngine() {
     // History bonus table
     InitHistoryBonus();
-    // Ponder option
-    ponderEnabled = true;
     // Material and pawn tables
     AllocateMaterialTable();
     AllocatePawnTable();
@@ -142,28 +139,31 @@ void InitEngine() {
     quitRequested = false;
 }
 
+void ResetEngine(Engine& engine) {
+    SetFromFen(StartFen, engine.position);
+    engine.fullmoveNumber = 1;
+    engine.ponderEnabled = true;
+}
+
 void ReleaseEngine() {
     ReleaseMaterialTable();
     ReleasePawnTable();
     HashRelease();
 }
 
-void CommandLoop() {
-    static Position position;  // the game, about 33 KB: kept off the stack
-    SetFromFen(StartFen, position);
-    gameFullmoveNumber = 1;
+void CommandLoop(Engine& engine) {
     while (!quitRequested) {
         if (!heldCommand.empty()) {
             const std::string line = std::move(heldCommand);
             heldCommand.clear();
-            DispatchCommand(line, position);
+            DispatchCommand(line, engine);
             continue;
         }
         if (!InputAvailable()) {
             IdleWait();
             continue;
         }
-        DispatchCommand(ReadInput(), position);
+        DispatchCommand(ReadInput(), engine);
     }
 }
 
@@ -204,10 +204,7 @@ Command ClassifyCommand(std::string_view line) {
 
 }  // namespace
 
-void DispatchCommand(std::string_view line, Position& position) {
-    // The killers and history of the search and its answer line live for the whole run.
-    static HistoryTables searchTables;
-    static PvLine answerLine;
+void DispatchCommand(std::string_view line, Engine& engine) {
     line = Trimmed(line);
     switch (ClassifyCommand(line)) {
         case Command::None:
@@ -216,7 +213,7 @@ void DispatchCommand(std::string_view line, Position& position) {
             quitRequested = true;
             break;
         case Command::Eval:
-            EvalCommand(position);
+            EvalCommand(engine.position);
             break;
         case Command::Uci:
             PrintUciIdentity();
@@ -225,25 +222,25 @@ void DispatchCommand(std::string_view line, Position& position) {
             WriteLine("readyok");
             break;
         case Command::SetOption:
-            SetOptionCommand(line);
+            SetOptionCommand(line, engine);
             break;
         case Command::NewGame:
-            NewGame(position);
+            NewGame(engine);
             break;
         case Command::Position:
-            SetPositionCommand(line, position);
+            SetPositionCommand(line, engine);
             break;
         case Command::Show:
-            ShowPosition(position);
+            ShowPosition(engine);
             break;
         case Command::Perft:
-            PerftCommand(line, position);
+            PerftCommand(line, engine.position);
             break;
         case Command::Go:
-            GoCommand(line, position, searchTables, answerLine);
+            GoCommand(line, engine);
             break;
         case Command::Bench:
-            BenchCommand(searchTables);
+            BenchCommand(engine);
             break;
     }
 }
@@ -253,7 +250,7 @@ bool NeedsIdleEngine(std::string_view line) {
     return command != Command::None && command != Command::Quit && command != Command::IsReady;
 }
 
-void SetOptionCommand(std::string_view line) {
+void SetOptionCommand(std::string_view line, Engine& engine) {
     std::string lower(line);
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -264,9 +261,9 @@ void SetOptionCommand(std::string_view line) {
         SetHashSize(value);
     } else if (Contains(lower, "name ponder")) {
         if (Contains(value, "true"))
-            ponderEnabled = true;
+            engine.ponderEnabled = true;
         else if (Contains(value, "false"))
-            ponderEnabled = false;
+            engine.ponderEnabled = false;
     }
 }
 
@@ -285,13 +282,13 @@ void SetHashSize(std::string_view valueText) {
                   std::to_string(hashBucketCount / HashBucketsPerMegabyte) + " MB");
 }
 
-void NewGame(Position& position) {
+void NewGame(Engine& engine) {
     HashClear();
-    SetFromFen(StartFen, position);
-    gameFullmoveNumber = 1;
+    SetFromFen(StartFen, engine.position);
+    engine.fullmoveNumber = 1;
 }
 
-void SetPositionCommand(std::string_view line, Position& position) {
+void SetPositionCommand(std::string_view line, Engine& engine) {
     std::string_view head = line, movesText;
     const std::size_t movesAt = FindWord(line, "moves");
     if (movesAt != std::string_view::npos) {
@@ -310,15 +307,15 @@ void SetPositionCommand(std::string_view line, Position& position) {
     }
     std::string why;
     int fullmove = 1;
-    if (!SetFromFen(fenText, position, &why, &fullmove)) {
+    if (!SetFromFen(fenText, engine.position, &why, &fullmove)) {
         WriteLine("info string position ignored: " + why);
         return;
     }
-    gameFullmoveNumber = fullmove;
-    ApplyMoveList(position, movesText);
+    engine.fullmoveNumber = fullmove;
+    ApplyMoveList(engine, movesText);
 }
 
-int ApplyMoveList(Position& position, std::string_view movesText) {
+int ApplyMoveList(Engine& engine, std::string_view movesText) {
     int played = 0;
     std::size_t at = 0;
     while (true) {
@@ -327,7 +324,7 @@ int ApplyMoveList(Position& position, std::string_view movesText) {
         std::size_t end = at;
         while (end < movesText.size() && !IsBlank(movesText[end])) ++end;
         const std::string_view token = movesText.substr(at, end - at);
-        if (!PlayMoveText(position, token)) {
+        if (!PlayMoveText(engine, token)) {
             WriteLine("info string illegal move " + Echo(token) +
                       ", it and the moves after it are ignored");
             return played;
@@ -337,7 +334,8 @@ int ApplyMoveList(Position& position, std::string_view movesText) {
     }
 }
 
-void ShowPosition(const Position& position) {
+void ShowPosition(const Engine& engine) {
+    const Position& position = engine.position;
     constexpr PieceArray<char> Letters = {
         {'k', 'q', 'r', 'b', 'n', 'p', '.', 'P', 'N', 'B', 'R', 'Q', 'K'}};
     for (int rank = 7; rank >= 0; --rank) {
@@ -349,7 +347,7 @@ void ShowPosition(const Position& position) {
         WriteLine(row);
     }
     WriteLine("   a b c d e f g h");
-    WriteLine("Fen: " + PositionToFen(position, gameFullmoveNumber));
+    WriteLine("Fen: " + PositionToFen(position, engine.fullmoveNumber));
     char key[17];
     std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(position.hashKey));
     WriteLine(std::string("Key: ") + key);

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-namespace kelvara {
+#include "board/Board.h"
+#include "ordering/History.h"
+#include "search/Search.h"
 
-struct Position;
-struct HistoryTables;
-struct PvLine;
+namespace kelvara {
 
 // Console layer.
 // The longest input line taken whole; a longer one is dropped up to its line end.
@@ -39,15 +39,25 @@ extern bool quitRequested;
 // "setoption" and the like). It ends the search and runs next, before any further input.
 extern std::string heldCommand;
 
-// Start-up, the command loop and the dispatcher.
-extern bool ponderEnabled;      // the "Ponder" option
-extern int gameFullmoveNumber;  // fullmove number of the game position, for its FEN
+// The engine between commands. The program entry creates the one record and hands it to the
+// command loop; every command reaches the game and the options through it.
+struct Engine {
+    Position position;     // the game position
+    int fullmoveNumber;    // of the game position, for its FEN
+    HistoryTables tables;  // killers and history of the search, cleared by each search
+    PvLine answerLine;     // the line of the last search, whose first move is the answer
+    bool ponderEnabled;    // the "Ponder" option
+};
 
+// Start-up, the command loop and the dispatcher.
+// Fills the run-time tables and sets the console up.
 void InitEngine();
+// The state of a freshly started engine: the start position and the default options.
+void ResetEngine(Engine& engine);
 void ReleaseEngine();
-void CommandLoop();
+void CommandLoop(Engine& engine);
 // Interprets one trimmed command line.
-void DispatchCommand(std::string_view line, Position& position);
+void DispatchCommand(std::string_view line, Engine& engine);
 // True for the lines DispatchCommand acts on, other than "quit" and "isready".
 bool NeedsIdleEngine(std::string_view line);
 // The first word after the first occurrence of keyword, or the empty text.
@@ -56,22 +66,22 @@ std::string TokenAfter(std::string_view line, std::string_view keyword);
 int IntAfter(std::string_view line, std::string_view keyword);
 
 // Position and table commands.
-void NewGame(Position& position);
-void SetPositionCommand(std::string_view line, Position& position);
-// Plays the moves of the text on the position; stops at the first that does not name a move
-// of the side to move. The result is the number of moves played.
-int ApplyMoveList(Position& position, std::string_view movesText);
+void NewGame(Engine& engine);
+void SetPositionCommand(std::string_view line, Engine& engine);
+// Plays the moves of the text on the game position; stops at the first that does not name a
+// move of the side to move. The result is the number of moves played.
+int ApplyMoveList(Engine& engine, std::string_view movesText);
 void SetHashSize(std::string_view valueText);
-void SetOptionCommand(std::string_view line);
+void SetOptionCommand(std::string_view line, Engine& engine);
 // The "d" command: board diagram, FEN and key.
-void ShowPosition(const Position& position);
+void ShowPosition(const Engine& engine);
 // The "perft N" command: the legal move sequences of length N, counted per root move.
 void PerftCommand(std::string_view line, Position& position);
 
 // Search commands. "go" searches the game position and answers "bestmove"; "bench" searches a
 // fixed list of positions and prints the node total, the signature of the search.
-void GoCommand(std::string_view line, Position& position, HistoryTables& tables, PvLine& pv);
-void BenchCommand(HistoryTables& tables);
+void GoCommand(std::string_view line, Engine& engine);
+void BenchCommand(Engine& engine);
 
 // Search-time state: the budget of the running search, its limits, and the poll that reads
 // the clock and the input while the search runs on this one thread.

@@ -113,7 +113,9 @@ void ParseGo(std::string_view text, const Position& position, GoRequest& request
 
 }  // namespace
 
-void GoCommand(std::string_view line, Position& position, HistoryTables& tables, PvLine& pv) {
+void GoCommand(std::string_view line, Engine& engine) {
+    Position& position = engine.position;
+    PvLine& pv = engine.answerLine;
     GoRequest request{};
     searchLimits = {};
     ParseGo(line, position, request);
@@ -151,7 +153,7 @@ void GoCommand(std::string_view line, Position& position, HistoryTables& tables,
     }
     searchLimits.reportAll = request.hasDepth || request.hasNodes || request.hasMate;
 
-    IterativeDeepening(position, tables, pv);
+    IterativeDeepening(position, engine.tables, pv);
 
     // Answer
     std::string text = "bestmove ";
@@ -159,7 +161,7 @@ void GoCommand(std::string_view line, Position& position, HistoryTables& tables,
         text += "0000";  // no legal move
     } else {
         text += MoveToText(pv.moves[0]);
-        if (ponderEnabled && pv.count >= 2 && pv.moves[1] != 0)
+        if (engine.ponderEnabled && pv.count >= 2 && pv.moves[1] != 0)
             text += " ponder " + MoveToText(pv.moves[1]);
     }
     WriteLine(text);

@@ -343,9 +343,9 @@ TEST(Evaluation, ScoreDoesNotDependOnEarlierEvaluations) {
 
 // "eval" through the dispatcher: one line, the side to move's view.
 TEST(Evaluation, EvalCommandPrintsTheScore) {
-    static Position game;
+    static Engine engine;
     FreshEvalTables();
-    SetFromFen(StartFen, game);
+    ResetEngine(engine);
     struct EvalCase {
         const char* position;
         const char* output;
@@ -360,9 +360,9 @@ TEST(Evaluation, EvalCommandPrintsTheScore) {
     for (const EvalCase& c : evalCases) {
         SCOPED_TRACE(c.position);
         testing::internal::CaptureStdout();
-        DispatchCommand(c.position, game);
-        DispatchCommand("eval", game);
-        DispatchCommand("eval now", game);  // not the command: a line must equal "eval"
+        DispatchCommand(c.position, engine);
+        DispatchCommand("eval", engine);
+        DispatchCommand("eval now", engine);  // not the command: a line must equal "eval"
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
     }
 }

@@ -14,15 +14,12 @@ namespace {
 
 class UciPerft : public testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(SetFromFen(StartFen, game));
-        gameFullmoveNumber = 1;
-    }
+    void SetUp() override { ResetEngine(engine); }
 
     // Dispatches each line of the script and returns the output lines.
     static std::vector<std::string> Run(const std::vector<std::string>& script) {
         testing::internal::CaptureStdout();
-        for (const std::string& line : script) DispatchCommand(line, game);
+        for (const std::string& line : script) DispatchCommand(line, engine);
         const std::string output = testing::internal::GetCapturedStdout();
         std::vector<std::string> lines;
         for (std::size_t at = 0; at < output.size();) {
@@ -39,9 +36,10 @@ protected:
         return std::string();
     }
 
-    static Position game;
+    static Engine engine;
+    static inline Position& game = engine.position;
 };
-Position UciPerft::game;
+Engine UciPerft::engine;
 
 TEST_F(UciPerft, CountsEachRootMoveInGenerationOrder) {
     const std::vector<std::string> output = Run({"perft 2"});

@@ -22,10 +22,8 @@ class Uci : public testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(HashResize(HashBucketsPerMegabyte * 8)); }
     void SetUp() override {
-        ponderEnabled = true;
+        ResetEngine(engine);
         quitRequested = false;
-        ASSERT_TRUE(SetFromFen(StartFen, game));
-        gameFullmoveNumber = 1;
     }
 
     // Dispatches each line of the script and returns the output lines.
@@ -33,7 +31,7 @@ protected:
         testing::internal::CaptureStdout();
         while (!script.empty()) {
             const std::size_t end = std::min(script.find('\n'), script.size());
-            DispatchCommand(script.substr(0, end), game);
+            DispatchCommand(script.substr(0, end), engine);
             script.remove_prefix(std::min(end + 1, script.size()));
         }
         const std::string output = testing::internal::GetCapturedStdout();
@@ -56,9 +54,10 @@ protected:
     static std::string Fen() { return LineStarting(Run("d"), "Fen: ").substr(5); }
     static std::string Key() { return LineStarting(Run("d"), "Key: ").substr(5); }
 
-    static Position game;
+    static Engine engine;
+    static inline Position& game = engine.position;
 };
-Position Uci::game;
+Engine Uci::engine;
 
 TEST_F(Uci, UciAnswersIdentityOptionsAndUciok) {
     const std::vector<std::string> expected = {
@@ -89,12 +88,12 @@ TEST_F(Uci, QuitIsRecognizedOnlyAsAWholeLine) {
 
 TEST_F(Uci, PonderOptionIgnoresCase) {
     Run("setoption name Ponder value false");
-    EXPECT_FALSE(ponderEnabled);
+    EXPECT_FALSE(engine.ponderEnabled);
     Run("setoption name PONDER value TRUE");
-    EXPECT_TRUE(ponderEnabled);
+    EXPECT_TRUE(engine.ponderEnabled);
     Run("SETOPTION name Ponder value false\nsetoption name Ponder value maybe\n"
         "setoption name Ponder false");
-    EXPECT_TRUE(ponderEnabled);
+    EXPECT_TRUE(engine.ponderEnabled);
 }
 
 TEST_F(Uci, HashOptionResizesWithinTheAdvertisedRange) {
@@ -291,7 +290,7 @@ TEST_F(Uci, DataPositionsRoundTripAndAcceptEveryLegalMove) {
             SCOPED_TRACE(epd.fen);
             EXPECT_TRUE(Run("position fen " + epd.fen).empty());
             EXPECT_EQ(Fen(), epd.fen);
-            const int fullmove = gameFullmoveNumber;
+            const int fullmove = engine.fullmoveNumber;
             ASSERT_TRUE(SetFromFen(epd.fen, reference));
             GenerateLegalMoves(reference, legal);
             for (int i = 1; i <= legal.count; ++i) {
@@ -299,7 +298,7 @@ TEST_F(Uci, DataPositionsRoundTripAndAcceptEveryLegalMove) {
                 SCOPED_TRACE(move);
                 ASSERT_TRUE(Run("position fen " + epd.fen + " moves " + move).empty());
                 ASSERT_EQ(game.gamePly, 1);
-                EXPECT_EQ(gameFullmoveNumber, fullmove + reference.sideToMove);
+                EXPECT_EQ(engine.fullmoveNumber, fullmove + reference.sideToMove);
                 ExpectConsistent(game);
             }
         }
