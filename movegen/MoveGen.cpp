@@ -376,23 +376,37 @@ void GenerateCandidates(Position& position, MoveList& list, const CheckInfo& che
         GenerateAllMoves(position, list);
 }
 
-int LegalityStatus(const Position& position, const CheckInfo& checkInfo, Move move) {
+Legality LegalityStatus(const Position& position, const CheckInfo& checkInfo, Move move) {
     const Square from = MoveFrom(move), to = MoveTo(move);
     const Colour side = position.sideToMove;
     // En passant empties two squares, which the pin information cannot see at once. Even as an
     // evasion it is verified: a set-up position may have the double-stepped pawn shield the
     // king from a second piece, which no game reaches but a FEN can state.
-    if (IsCapture(move) && position.board[to] == 0) return LegalIfKingSafe;
+    if (IsCapture(move) && position.board[to] == 0) return Legality::LegalIfKingSafe;
     // The evasion generator already leaves out pinned pieces and attacked king squares.
-    if (position.inCheck) return Legal;
-    if (from == position.kingSquare[side]) return LegalIfKingSafe;
+    if (position.inCheck) return Legality::Legal;
+    if (from == position.kingSquare[side]) return Legality::LegalIfKingSafe;
     if (checkInfo.blockers[side] & SquareMask[from]) {
         const Square king = position.kingSquare[side];
         return (Between[king][from] & SquareMask[to]) || (Between[king][to] & SquareMask[from])
-                   ? Legal
-                   : Illegal;
+                   ? Legality::Legal
+                   : Legality::Illegal;
     }
-    return Legal;
+    return Legality::Legal;
+}
+
+bool MakeClassifiedMove(Position& position, Move move, Legality status, bool givesCheck,
+                        UndoRecord& undo) {
+    assert(status != Legality::Illegal);
+    const Colour side = position.sideToMove;
+    MakeMove(side, move, position, undo);
+    if (status == Legality::LegalIfKingSafe &&
+        IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
+        UnmakeMove(side, position, undo);
+        return false;
+    }
+    position.inCheck = givesCheck;
+    return true;
 }
 
 bool GivesCheck(Position& position, const CheckInfo& checkInfo, Move move) {
@@ -425,15 +439,15 @@ void GenerateLegalMoves(Position& position, MoveList& list) {
     const Colour side = position.sideToMove;
     for (int i = 1; i <= candidates.count; ++i) {
         const Move move = candidates.moves[i];
-        const int status = LegalityStatus(position, checkInfo, move);
-        if (status == Illegal) continue;
-        if (status == LegalIfKingSafe) {
+        const Legality status = LegalityStatus(position, checkInfo, move);
+        if (status == Legality::Illegal) continue;
+        if (status == Legality::LegalIfKingSafe) {
             UndoRecord undo;
             SaveState(position, undo);
-            MakeMove(side, move, position, undo);
-            const bool exposed = IsSquareAttacked(position, side ^ 1, position.kingSquare[side]);
+            if (!MakeClassifiedMove(position, move, status, GivesCheck(position, checkInfo, move),
+                                    undo))
+                continue;
             UnmakeMove(side, position, undo);
-            if (exposed) continue;
         }
         Append(list, move);
     }
@@ -449,22 +463,19 @@ std::uint64_t Perft(Position& position, int depth) {
     std::uint64_t nodes = 0;
     for (int i = 1; i <= list.count; ++i) {
         const Move move = list.moves[i];
-        const int status = LegalityStatus(position, checkInfo, move);
-        if (status == Illegal) continue;
+        const Legality status = LegalityStatus(position, checkInfo, move);
+        if (status == Legality::Illegal) continue;
         // On the last ply a move of status Legal is counted without making it.
-        if (depth == 1 && status == Legal) {
+        if (depth == 1 && status == Legality::Legal) {
             ++nodes;
             continue;
         }
-        const bool check = depth > 1 && GivesCheck(position, checkInfo, move);
         UndoRecord undo;
         SaveState(position, undo);
-        MakeMove(side, move, position, undo);
-        if (status != LegalIfKingSafe ||
-            !IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
-            position.inCheck = check;
-            nodes += Perft(position, depth - 1);
-        }
+        if (!MakeClassifiedMove(position, move, status, GivesCheck(position, checkInfo, move),
+                                undo))
+            continue;
+        nodes += Perft(position, depth - 1);
         UnmakeMove(side, position, undo);
     }
     return nodes;

@@ -68,10 +68,18 @@ void GenerateEvasions(Position& position, MoveList& list, const CheckInfo& check
 void GenerateCandidates(Position& position, MoveList& list, const CheckInfo& checkInfo);
 
 // Legality of a generated move, judged before making it.
-inline constexpr int Legal = 0;
-inline constexpr int Illegal = 1;
-inline constexpr int LegalIfKingSafe = 2;  // make it, then test the own king
-int LegalityStatus(const Position& position, const CheckInfo& checkInfo, Move move);
+enum class Legality {
+    Legal,
+    Illegal,
+    LegalIfKingSafe,  // make it, then test the own king
+};
+Legality LegalityStatus(const Position& position, const CheckInfo& checkInfo, Move move);
+// Makes a move that LegalityStatus did not rule out, as MakeMove does (undo must hold SaveState
+// of the position), and sets inCheck to givesCheck, GivesCheck's answer for the move. A move of
+// status LegalIfKingSafe that leaves the own king attacked is unmade again: the result is false
+// and the position is as it was.
+bool MakeClassifiedMove(Position& position, Move move, Legality status, bool givesCheck,
+                        UndoRecord& undo);
 // Whether the move checks the enemy king. Castling, en passant and promotions that the check
 // information cannot decide are made and unmade to find out.
 bool GivesCheck(Position& position, const CheckInfo& checkInfo, Move move);

@@ -177,8 +177,7 @@ void BuildRootMoves(Position& position, MoveList& list) {
     const Colour side = position.sideToMove;
     for (int i = 1; i <= list.count; ++i) {
         const bool givesCheck = GivesCheck(position, checkInfo, list.moves[i]);
-        MakeMove(side, list.moves[i], position, undo);
-        position.inCheck = givesCheck;
+        MakeClassifiedMove(position, list.moves[i], Legality::Legal, givesCheck, undo);
         list.scores[i] = Evaluate(position);
         UnmakeMove(side, position, undo);
     }
@@ -288,8 +287,7 @@ Score RootSearch(Position& position, HistoryTables& tables, Score alpha, Score b
         bool danger = false;
         const Depth ext =
             SearchExtension(position, rootList, move, pieceCount, true, givesCheck, danger);
-        MakeMove(side, move, position, undo);
-        position.inCheck = givesCheck;
+        MakeClassifiedMove(position, move, Legality::Legal, givesCheck, undo);
         const std::uint64_t nodesBefore = nodeCount;
         const Depth newDepth = depth + ext - 2;
 
@@ -477,8 +475,8 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
     Move move;
     while ((move = PickMove(list, badCaptures, position, hashMove)) != 0) {
         if (move == excludedMove) continue;
-        const int status = LegalityStatus(position, checkInfo, move);
-        if (status == Illegal) continue;
+        const Legality status = LegalityStatus(position, checkInfo, move);
+        if (status == Legality::Illegal) continue;
         const PieceCode piece = position.board[MoveFrom(move)];
         const Square target = MoveTo(move);
         const bool givesCheck = GivesCheck(position, checkInfo, move);
@@ -524,12 +522,11 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
             }
             if (pruned) {
                 // A dropped king move counts as a move of the node only if it was legal.
-                if (status == LegalIfKingSafe) {
-                    MakeMove(side, move, position, undo);
-                    const bool illegal =
-                        IsSquareAttacked(position, side ^ 1, position.kingSquare[side]);
-                    UnmakeMove(side, position, undo);
-                    if (illegal) --moveCount;
+                if (status == Legality::LegalIfKingSafe) {
+                    if (MakeClassifiedMove(position, move, status, givesCheck, undo))
+                        UnmakeMove(side, position, undo);
+                    else
+                        --moveCount;
                 }
                 continue;
             }
@@ -537,11 +534,7 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
         ++triedCount;
         triedMoves.moves[triedCount] = move;
 
-        MakeMove(side, move, position, undo);
-        position.inCheck = givesCheck;
-        if (status == LegalIfKingSafe &&
-            IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
-            UnmakeMove(side, position, undo);
+        if (!MakeClassifiedMove(position, move, status, givesCheck, undo)) {
             --moveCount;
             --triedCount;
             continue;
@@ -653,8 +646,8 @@ Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply
 
     Move move;
     while (alpha < beta && (move = NextMove(list)) != 0) {
-        const int status = LegalityStatus(position, checkInfo, move);
-        if (status == Illegal) continue;
+        const Legality status = LegalityStatus(position, checkInfo, move);
+        if (status == Legality::Illegal) continue;
         const bool givesCheck = GivesCheck(position, checkInfo, move);
         const bool promotion = MovePromotion(move) != 0;
 
@@ -672,13 +665,7 @@ Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply
         // Exchange pruning
         if (!pvNode && !inCheck && !promotion && StaticExchangeLoses(position, move)) continue;
 
-        MakeMove(side, move, position, undo);
-        position.inCheck = givesCheck;
-        if (status == LegalIfKingSafe &&
-            IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
-            UnmakeMove(side, position, undo);
-            continue;
-        }
+        if (!MakeClassifiedMove(position, move, status, givesCheck, undo)) continue;
         const Score v = -Quiesce(position, -beta, -alpha, qdepth + ext - 2, ply + 1, childPv);
         UnmakeMove(side, position, undo);
         if (v > best) {

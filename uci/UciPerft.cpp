@@ -48,8 +48,7 @@ void PerftCommand(std::string_view line, Position& position) {
         const bool check = GivesCheck(position, checkInfo, move);
         UndoRecord undo;
         SaveState(position, undo);
-        MakeMove(side, move, position, undo);
-        position.inCheck = check;
+        MakeClassifiedMove(position, move, Legality::Legal, check, undo);
         const std::uint64_t nodes = Perft(position, depth - 1);
         UnmakeMove(side, position, undo);
         total += nodes;

@@ -157,8 +157,7 @@ void WalkAndCheck(Position& position, int depth, std::vector<Position>& saved) {
         const bool check = GivesCheck(position, checkInfo, move);
         UndoRecord undo;
         SaveState(position, undo);
-        MakeMove(side, move, position, undo);
-        position.inCheck = check;
+        ASSERT_TRUE(MakeClassifiedMove(position, move, Legality::Legal, check, undo));
         WalkAndCheck(position, depth - 1, saved);
         UnmakeMove(side, position, undo);
         ExpectSamePosition(position, before);
@@ -313,11 +312,12 @@ TEST(MoveGen, InitialPositionHasNoQuiescenceMoves) {
 struct ClassifyCase {
     const char* fen;
     const char* move;
-    int status;
+    Legality status;
     bool givesCheck;
 };
 
 TEST(MoveGen, ClassificationFollowsPinsAndLines) {
+    using enum Legality;
     const ClassifyCase cases[] = {
         // A pinned rook may take its pinner or slide along the pin, never leave it.
         {"4k3/8/8/8/4r3/8/4R3/4K3 w - - 0 1", "e2e4", Legal, true},
@@ -367,6 +367,49 @@ TEST(MoveGen, EnPassantEvasionIsVerified) {
     EXPECT_EQ(list.count, 7);  // the king's seven steps
 }
 
+// The classified make refuses exactly the moves that leave the own king attacked, leaving the
+// position as it was, and a move it plays carries the check flag it was given.
+TEST(MoveGen, ClassifiedMakeRefusesAnExposedKingAndKeepsTheCheckFlag) {
+    struct MakeCase {
+        const char* fen;
+        const char* move;
+        bool played;
+        bool inCheckAfter;
+    };
+    const MakeCase cases[] = {
+        {"4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1e2", false, false},    // along the rook's rank
+        {"4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1d2", true, false},     // takes the rook
+        {"4k3/8/8/K2Pp2r/8/8/8/8 w - e6 0 1", "d5e6", false, false},  // opens the fifth rank
+        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true, true},       // the rook checks
+        {"4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", "e2d3", false, false},  // a pinned bishop
+    };
+    static Position before;
+    for (const MakeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+        Position& position = Load(c.fen);
+        before = position;
+        CheckInfo checkInfo{};
+        ComputeCheckInfo(position, checkInfo);
+        const Move move = TextToMove(c.move, position);
+        // Every move is treated as one to verify, even one that LegalityStatus would rule out,
+        // so the after-make test itself is what is judged.
+        UndoRecord undo;
+        SaveState(position, undo);
+        const bool played = MakeClassifiedMove(position, move, Legality::LegalIfKingSafe,
+                                               GivesCheck(position, checkInfo, move), undo);
+        ASSERT_EQ(played, c.played);
+        if (!played) {
+            ExpectSamePosition(position, before);
+            continue;
+        }
+        EXPECT_EQ(position.inCheck, c.inCheckAfter);
+        EXPECT_EQ(position.inCheck, IsSquareAttacked(position, position.sideToMove ^ 1,
+                                                     position.kingSquare[position.sideToMove]));
+        UnmakeMove(before.sideToMove, position, undo);
+        ExpectSamePosition(position, before);
+    }
+}
+
 // Over 500 positions from real games, the classification agrees with making the move and asking
 // the board, and the generators agree with each other.
 TEST(MoveGen, ClassificationAgreesWithMakeAndTestOnGamePositions) {
@@ -383,11 +426,11 @@ TEST(MoveGen, ClassificationAgreesWithMakeAndTestOnGamePositions) {
             const Move move = pseudo.moves[i];
             SCOPED_TRACE(MoveToText(move));
             const AfterMake after = MakeAndTest(position, move);
-            const int status = LegalityStatus(position, checkInfo, move);
-            if (status == Legal) {
+            const Legality status = LegalityStatus(position, checkInfo, move);
+            if (status == Legality::Legal) {
                 EXPECT_FALSE(after.ownKingAttacked);
             }
-            if (status == Illegal) {
+            if (status == Legality::Illegal) {
                 EXPECT_TRUE(after.ownKingAttacked);
             }
             // A king step next to the enemy king counts as an attack; only legal moves check.
