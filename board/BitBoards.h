@@ -18,6 +18,9 @@ using Colour = int;     // 0 white, 1 black
 using Depth = int;      // half plies
 static_assert(sizeof(int) == 4, "the engine's scalar fields are 32-bit");
 
+// One ply of search depth. Depths count half plies so that an extension can add half a ply.
+inline constexpr Depth OnePly = 2;
+
 inline constexpr Colour White = 0, Black = 1;
 inline constexpr Square NoSquare = -1;
 inline constexpr PieceCode Pawn = 1, Knight = 2, Bishop = 3, Rook = 4, Queen = 5, King = 6;

@@ -50,8 +50,9 @@ std::uint8_t Depth8(Depth depth) {
     return static_cast<std::uint8_t>(std::clamp(depth, 0, 255));
 }
 
-std::uint8_t GenerationBound(int generation, int bound) {
-    assert(generation >= 0 && generation < HashGenerations && bound >= 0 && bound <= 3);
+std::uint8_t GenerationBound(int generation, Bound bound) {
+    assert(generation >= 0 && generation < HashGenerations && bound >= BOUND_NONE &&
+           bound <= BOUND_EXACT);
     return static_cast<std::uint8_t>(generation | bound << 5);
 }
 
@@ -94,7 +95,7 @@ int HashProbe(const Position& position, Move excluded) {
 }
 
 void HashStore(const Position& position, Score score, Depth depth, Score staticEval, Move excluded,
-               int generation, Move move, int bound) {
+               int generation, Move move, Bound bound) {
     const std::uint64_t key = KeyInUse(position, excluded);
     HashEntry* bucket = BucketOf(key);
 

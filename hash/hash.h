@@ -35,8 +35,10 @@ inline constexpr Score MateBound = 31872;   // scores beyond it are mate scores
 // Results of a search with one move excluded live under another key.
 inline constexpr std::uint64_t ExcludedMoveKey = 0x074925906078199dULL;
 
-// Bound kinds, shared with the search.
-inline constexpr int BOUND_NONE = 0, BOUND_LOWER = 1, BOUND_UPPER = 2, BOUND_EXACT = 3;
+// Bound kinds, shared with the search. An exact score is a lower and an upper bound at once; an
+// entry with no bound only caches the static evaluation.
+enum Bound : int { BOUND_NONE = 0, BOUND_LOWER = 1, BOUND_UPPER = 2, BOUND_EXACT = 3 };
+static_assert(BOUND_EXACT == (BOUND_LOWER | BOUND_UPPER));
 
 extern HashEntry* hashTable;
 extern std::size_t hashBucketCount;
@@ -53,7 +55,7 @@ void HashRelease();
 int HashProbe(const Position& position, Move excluded);
 // score must already be node-relative (ScoreToHash).
 void HashStore(const Position& position, Score score, Depth depth, Score staticEval, Move excluded,
-               int generation, Move move, int bound);
+               int generation, Move move, Bound bound);
 
 Score ScoreToHash(Score score, int ply);
 Score ScoreFromHash(Score score, int ply);
@@ -61,8 +63,8 @@ Score ScoreFromHash(Score score, int ply);
 inline int HashEntryGeneration(const HashEntry& entry) {
     return entry.generationBound & 31;
 }
-inline int HashEntryBound(const HashEntry& entry) {
-    return entry.generationBound >> 5;
+inline Bound HashEntryBound(const HashEntry& entry) {
+    return static_cast<Bound>(entry.generationBound >> 5);
 }
 inline Depth HashEntryDepth(const HashEntry& entry) {
     return entry.depth;

@@ -85,7 +85,7 @@ inline void CountNode() {
 struct HashHit {
     Move move;
     Depth depth;
-    int bound;
+    Bound bound;
     Score score;  // node-relative, as stored
     Score eval;
 };
@@ -115,7 +115,7 @@ void SetTableLine(PvLine& pv, Move move) {
     pv.moves[0] = move;
 }
 
-bool BoundAllowsCutoff(int bound, Score score, Score alpha, Score beta) {
+bool BoundAllowsCutoff(Bound bound, Score score, Score alpha, Score beta) {
     return bound == BOUND_EXACT || (bound == BOUND_LOWER && score >= beta) ||
            (bound == BOUND_UPPER && score <= alpha);
 }
@@ -222,8 +222,8 @@ Score IterativeDeepening(Position& position, HistoryTables& tables, PvLine& pv) 
         allottedTime =
             std::abs(previousScore - score) > UnstableScoreMargin ? maximumTime : startAllottedTime;
         previousScore = score;
-        score =
-            RootSearch(position, tables, -MateScore, MateScore, 2 * (iteration - 1), rootList, pv);
+        score = RootSearch(position, tables, -MateScore, MateScore, OnePly * (iteration - 1),
+                           rootList, pv);
         if (stopSearch) break;
         PromoteBestRootMove(rootList, pv.moves[0]);
 
@@ -289,15 +289,15 @@ Score RootSearch(Position& position, HistoryTables& tables, Score alpha, Score b
             SearchExtension(position, rootList, move, pieceCount, true, givesCheck, danger);
         MakeClassifiedMove(position, move, Legality::Legal, givesCheck, undo);
         const std::uint64_t nodesBefore = nodeCount;
-        const Depth newDepth = depth + ext - 2;
+        const Depth newDepth = depth + ext - OnePly;
 
         if (i == 1) {
             v = -AlphaBeta(position, tables, -beta, -alpha, newDepth, 2, childPv, true, 0);
         } else {
             bool searchFurther = true;
             if (depth >= RootReductionMinDepth && !danger && i > RootReductionStart) {
-                v = -AlphaBeta(position, tables, -alpha - 1, -alpha, newDepth - 2, 2, childPv, true,
-                               0);
+                v = -AlphaBeta(position, tables, -alpha - 1, -alpha, newDepth - OnePly, 2, childPv,
+                               true, 0);
                 searchFurther = v > alpha;
             }
             if (searchFurther) {
@@ -331,7 +331,7 @@ Score RootSearch(Position& position, HistoryTables& tables, Score alpha, Score b
 Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score beta, Depth depth,
                 int ply, PvLine& pv, bool nullAllowed, Move excludedMove) {
     // Quiescence at the horizon
-    if (depth < 2) return Quiesce(position, alpha, beta, 0, ply, pv);
+    if (depth < OnePly) return Quiesce(position, alpha, beta, 0, ply, pv);
 
     pv.count = 0;
     pv.moves[0] = 0;
@@ -348,7 +348,7 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
     Score staticEval = -MateScore;
     int moveCount = 0, triedCount = 0;
     Score best = -MateScore;
-    auto store = [&](Score score, Depth draft, int bound, Move move) {
+    auto store = [&](Score score, Depth draft, Bound bound, Move move) {
         HashStore(position, ScoreToHash(score, ply), draft, staticEval, excludedMove,
                   hashGeneration, move, bound);
     };
@@ -361,7 +361,7 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
     HashHit hit;
     const bool found = ReadHash(position, excludedMove, hit);
     Score ttScore = -MateScore;
-    int ttBound = -1;
+    Bound ttBound = BOUND_NONE;
     Depth ttDepth = -64;
     if (found) {
         hashMove = hit.move;
@@ -423,13 +423,13 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
             return refinedEval - StaticNullMargin[depth];
 
         // Null-move pruning with verification
-        if (depth > 2 && refinedEval + NullMoveMargin >= beta &&
+        if (depth > OnePly && refinedEval + NullMoveMargin >= beta &&
             (depth >= ShallowDepthLimit || refinedEval >= beta)) {
             const int reduction =
                 NullMoveReduction(depth, refinedEval - NullMoveDeepMargin >= beta);
             MakeNullMove(position);
-            Score v = -AlphaBeta(position, tables, -beta, -alpha, depth - 2 * reduction, ply + 1,
-                                 localPv, false, 0);
+            Score v = -AlphaBeta(position, tables, -beta, -alpha, depth - OnePly * reduction,
+                                 ply + 1, localPv, false, 0);
             UndoNullMove(position, undo);
             // A search cut short by the stop proves nothing and must not be stored as a bound.
             if (stopSearch) return 0;
@@ -455,7 +455,7 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
     // Internal iterative deepening: without a table move, a shallower search supplies one
     if (hashMove == 0 && depth >= IidMinDepth[pvNode] && excludedMove == 0 && !position.inCheck &&
         (pvNode || staticEval >= beta - IidWindowMargin)) {
-        const Depth iidDepth = pvNode ? depth - 4 : depth / 2;
+        const Depth iidDepth = pvNode ? depth - 2 * OnePly : depth / 2;
         const Score v = AlphaBeta(position, tables, alpha, beta, iidDepth, ply, localPv, false, 0);
         if (v > alpha) {
             // Taken as a table entry would be, so that the singular test can judge the move.
@@ -495,12 +495,12 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
                 danger = true;
             }
         }
-        const Depth newDepth = depth + ext - 2;
+        const Depth newDepth = depth + ext - OnePly;
         ++moveCount;
         const bool killer = move == tables.killers[ply][0] || move == tables.killers[ply][1];
 
         // Only quiet, unremarkable moves of a node under no mate threat may be dropped. Every
-        // extended move is dangerous, so newDepth is depth - 2 here.
+        // extended move is dangerous, so newDepth is depth - OnePly here.
         if (!pvNode && !position.inCheck && move != hashMove && !mateThreat && !danger && !killer) {
             bool pruned = false;
             // Move-count pruning
@@ -510,7 +510,7 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
             } else {
                 // Futility pruning, judged at the depth that a late move is reduced to
                 Depth futilityDepth = newDepth;
-                if (moveCount > LateMoveStart[pvNode]) futilityDepth -= 2;
+                if (moveCount > LateMoveStart[pvNode]) futilityDepth -= OnePly;
                 futilityDepth = std::max(futilityDepth, 0);
                 if (futilityDepth < ShallowDepthLimit) {
                     const Score futility = FutilityMargin[futilityDepth] + staticEval;
@@ -547,8 +547,8 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
             // Late-move reduction: a late quiet move is first searched one ply shallower
             if (depth >= LateMoveMinDepth && !givesCheck && !danger && !mateThreat &&
                 moveCount > LateMoveStart[pvNode] && !killer) {
-                v = -AlphaBeta(position, tables, -alpha - 1, -alpha, newDepth - 2, ply + 1, childPv,
-                               true, 0);
+                v = -AlphaBeta(position, tables, -alpha - 1, -alpha, newDepth - OnePly, ply + 1,
+                               childPv, true, 0);
                 searchFurther = v > alpha;
             }
             if (searchFurther) {
@@ -631,7 +631,7 @@ Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply
 
     // Close to beta, the second quiescence ply tries quiet checks as well.
     Depth mode = qdepth;
-    if (!inCheck && qdepth == -2 && staticEval >= beta - CheckGenerationMargin) mode = 0;
+    if (!inCheck && qdepth == -OnePly && staticEval >= beta - CheckGenerationMargin) mode = 0;
     MoveList list;
     UndoRecord undo;
     CheckInfo checkInfo;
@@ -666,7 +666,7 @@ Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply
         if (!pvNode && !inCheck && !promotion && StaticExchangeLoses(position, move)) continue;
 
         if (!MakeClassifiedMove(position, move, status, givesCheck, undo)) continue;
-        const Score v = -Quiesce(position, -beta, -alpha, qdepth + ext - 2, ply + 1, childPv);
+        const Score v = -Quiesce(position, -beta, -alpha, qdepth + ext - OnePly, ply + 1, childPv);
         UnmakeMove(side, position, undo);
         if (v > best) {
             best = v;
@@ -677,7 +677,7 @@ Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply
         }
     }
 
-    const int bound = best <= origAlpha ? BOUND_UPPER : best >= beta ? BOUND_LOWER : BOUND_EXACT;
+    const Bound bound = best <= origAlpha ? BOUND_UPPER : best >= beta ? BOUND_LOWER : BOUND_EXACT;
     if (!stopSearch)
         HashStore(position, ScoreToHash(best, ply), 0, staticEval, 0, hashGeneration, pv.moves[0],
                   bound);

@@ -25,7 +25,7 @@ protected:
         return position;
     }
     static void Store(std::uint64_t key, Depth depth, Move move = 0, Score score = 0,
-                      int bound = BOUND_EXACT, Score eval = 0, int generation = hashGeneration) {
+                      Bound bound = BOUND_EXACT, Score eval = 0, int generation = hashGeneration) {
         HashStore(At(key), score, depth, eval, 0, generation, move, bound);
     }
     static const HashEntry* Find(std::uint64_t key, Move excluded = 0) {

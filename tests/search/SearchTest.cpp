@@ -361,7 +361,7 @@ TEST_F(Search, QuiescenceStoresTheBoundItsWindowGives) {
     const Score eval = Evaluate(position);
     struct Case {
         Score alpha, beta;
-        int bound;
+        Bound bound;
     };
     const Case cases[] = {
         {eval - 100, eval - 99, BOUND_LOWER},
