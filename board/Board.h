@@ -78,6 +78,16 @@ bool SetFromFen(std::string_view text, Position& position, std::string* why = nu
 // The FEN of the position, all six fields.
 std::string PositionToFen(const Position& position, int fullmoveNumber = 1);
 
+// Checks the record from scratch: the square array against the piece, colour and occupancy
+// boards (the rotated ones too), the king squares and piece counts, the three keys and the
+// current history entry, the castling rights and en-passant square against the men that they
+// need, the side not to move not in check, and inCheck. The result is nullptr when every
+// invariant holds, else what the first broken one is.
+const char* PositionFault(const Position& position);
+// Compares every field of two records, the key history up to gamePly; nullptr when they agree,
+// else the first field that differs.
+const char* PositionDifference(const Position& actual, const Position& expected);
+
 // Piece routines: they keep the square array, every bitboard and (with updateKeys) the three
 // keys in step. PutPiece places a piece during set-up, kings included, and touches no key;
 // RemovePiece and AddPiece are never used for kings; MovePiece needs an empty target square.

@@ -112,8 +112,8 @@ const MoveSequence Sequences[] = {
      {"e1c1", "e8g8", "d1d8", "a8d8"},
      "3r1rk1/8/8/8/8/8/8/2K4R w - - 0 1"},
     {"r3k2r/1P6/8/8/8/8/8/4K2R w Kkq - 0 1",
-     {"h1h8", "e8d7", "b7a8n", "d7c7"},
-     "N6R/2k5/8/8/8/8/8/4K3 w - - 1 1"},
+     {"h1h8", "e8d7", "b7a8n", "d7c6"},
+     "N6R/8/2k5/8/8/8/8/4K3 w - - 1 1"},
     {"4k3/2p5/8/3P4/8/8/4P3/4K3 b - - 0 1", {"c7c5"}, "4k3/8/8/2pP4/8/8/4P3/4K3 w - c6 0 1"},
     {"4k3/2p5/8/3P4/8/8/4P3/4K3 b - - 0 1",
      {"c7c5", "d5c6", "e8d8", "e2e4"},
@@ -302,6 +302,52 @@ TEST(Board, KeyHistoryStaysWithinItsCapacity) {
         ASSERT_EQ(position.keyHistory[position.gamePly], position.hashKey);
         ASSERT_GE(position.gamePly, std::min(position.halfmoveClock, 100));
     }
+}
+
+// The invariant check must see each kind of corruption on its own; a check that passes
+// everything would make every test and fuzz target that relies on it blind.
+struct Corruption {
+    const char* what;
+    void (*apply)(Position&);
+    const char* fault;
+};
+const Corruption Corruptions[] = {
+    {"stray pawn bit", [](Position& p) { p.pieceBB[Pawn] |= SquareMask[E4]; }, "piece board"},
+    {"king slot set", [](Position& p) { p.pieceBB[-King] = SquareMask[E8]; }, "king piece board"},
+    {"colour board", [](Position& p) { p.colorBB[Black] ^= SquareMask[D8]; }, "colour board"},
+    {"rotated board", [](Position& p) { p.occupiedR45 ^= 1; }, "rotated occupancy"},
+    {"king square", [](Position& p) { p.kingSquare[White] = D1; }, "king square"},
+    {"piece count", [](Position& p) { ++p.pieceCount[Black]; }, "piece count"},
+    {"hash key", [](Position& p) { p.hashKey ^= SideKey; }, "hash key"},
+    {"pawn key", [](Position& p) { p.pawnKey ^= 1; }, "pawn key"},
+    {"material key", [](Position& p) { p.materialKey ^= 1; }, "material key"},
+    {"history entry", [](Position& p) { p.keyHistory[p.gamePly] ^= 1; }, "key history entry"},
+    {"check flag", [](Position& p) { p.inCheck = true; }, "in-check flag"},
+    {"castling right", [](Position& p) { p.castleRights |= 1; },
+     "castling rights without king and rook at home"},
+    {"en-passant square", [](Position& p) { p.epSquare = D6; },
+     "en-passant square without a double step"},
+};
+
+TEST(Board, PositionFaultNamesEachBrokenInvariant) {
+    // White has no king-side rook; black's d-pawn has not moved.
+    static Position sound, position;
+    ASSERT_TRUE(SetFromFen("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K3 w Qkq - 0 1", sound));
+    ASSERT_EQ(PositionFault(sound), nullptr);
+    for (const Corruption& corruption : Corruptions) {
+        SCOPED_TRACE(corruption.what);
+        position = sound;
+        corruption.apply(position);
+        const char* fault = PositionFault(position);
+        ASSERT_NE(fault, nullptr);
+        EXPECT_STREQ(fault, corruption.fault);
+    }
+    // The side that just moved must not have left its king attacked: with black to move and
+    // the white king in the rook's line the position cannot arise.
+    ASSERT_TRUE(SetFromFen("4k3/8/8/8/8/8/4r3/R3K3 w Q - 0 1", position));
+    position.sideToMove = Black;
+    position.hashKey = position.keyHistory[0] = ComputeHashKey(position);
+    EXPECT_STREQ(PositionFault(position), "the side not to move is in check");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// tests/support/PositionCheck.h: field-by-field comparison of two positions, and a check that
-// the incremental keys and counts of a position equal their from-scratch values.
+// tests/support/PositionCheck.h: the position's own invariant check and field comparison as
+// test expectations.
 #pragma once
 
 #include "board/Board.h"
@@ -9,7 +9,7 @@ namespace kelvara {
 // Every field of the record; of the key history, entries 0..gamePly.
 void ExpectSamePosition(const Position& actual, const Position& expected);
 
-// The keys, piece counts, occupancies and history entry agree with the board array.
+// Every invariant of the record holds (PositionFault finds nothing).
 void ExpectConsistent(const Position& position);
 
 }  // namespace kelvara
