@@ -1,6 +1,10 @@
-// hash/hash.cpp: the one transposition table, its allocation and the replacement rule.
+// hash/hash.cpp: the one transposition table, its memory and the replacement rule.
 // Nothing here allocates except HashResize, which the front end calls between searches.
 #include "hash/hash.h"
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -17,9 +21,6 @@ namespace {
 // A bucket is one 64-byte cache line.
 constexpr std::size_t BucketBytes = HashBucketSize * sizeof(HashEntry);
 static_assert(BucketBytes == 64);
-// Buckets start on a cache line. The aligned operator new is there on every platform the engine
-// builds for; the C library's aligned_alloc is missing from the Windows runtime.
-constexpr std::align_val_t BucketAlignment{BucketBytes};
 
 // An entry that loses to an entry of the current search by this much is evicted first,
 // whatever its depth: results of earlier searches are worth less.
@@ -56,18 +57,53 @@ std::uint8_t GenerationBound(int generation, Bound bound) {
     return static_cast<std::uint8_t>(generation | bound << 5);
 }
 
+// The table's memory comes straight from the system's pages where it has a page allocator:
+// freed, they go back to the system at once, where the C library's heap would keep them for
+// later requests, and the advice to back them with huge pages (where the system offers it)
+// spares the table's scattered probes most of their address-translation misses. Fresh pages
+// read as zeros, so a new table is cleared without touching it. Elsewhere a plain aligned
+// allocation, cleared by hand.
+#if defined(__unix__) || defined(__APPLE__)
+void* AllocateTable(std::size_t bytes) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    return memory;
+}
+
+void ReleaseTable(void* memory, std::size_t bytes) {
+    if (memory != nullptr) munmap(memory, bytes);
+}
+#else
+// Buckets start on a cache line. The aligned operator new is there on every platform the engine
+// builds for; the C library's aligned_alloc is missing from the Windows runtime.
+constexpr std::align_val_t BucketAlignment{BucketBytes};
+
+void* AllocateTable(std::size_t bytes) {
+    void* memory = ::operator new(bytes, BucketAlignment, std::nothrow);
+    if (memory != nullptr) std::memset(memory, 0, bytes);
+    return memory;
+}
+
+void ReleaseTable(void* memory, std::size_t) {
+    ::operator delete(memory, BucketAlignment);
+}
+#endif
+
 }  // namespace
 
 bool HashResize(std::size_t bucketCount) {
     bucketCount = std::max<std::size_t>(bucketCount, 1);
     if (bucketCount > MaxHashBuckets) return false;
     const std::size_t bytes = bucketCount * BucketBytes;
-    void* memory = ::operator new(bytes, BucketAlignment, std::nothrow);
+    void* memory = AllocateTable(bytes);
     if (memory == nullptr) return false;
-    ::operator delete(hashTable, BucketAlignment);
+    ReleaseTable(hashTable, hashBucketCount * BucketBytes);
     hashTable = static_cast<HashEntry*>(memory);
     hashBucketCount = bucketCount;
-    HashClear();
+    hashGeneration = 0;
     return true;
 }
 
@@ -81,7 +117,7 @@ void HashNewSearch() {
 }
 
 void HashRelease() {
-    ::operator delete(hashTable, BucketAlignment);
+    ReleaseTable(hashTable, hashBucketCount * BucketBytes);
     hashTable = nullptr;
     hashBucketCount = 0;
 }

@@ -2,6 +2,10 @@
 // generations, resizing, and the mate-score conversion.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <fstream>
+#include <string>
+
 #include "hash/hash.h"
 
 namespace kelvara {
@@ -144,6 +148,42 @@ TEST_F(Hash, AFailedResizeKeepsTheOldTable) {
     EXPECT_EQ(hashTable, before);
     EXPECT_EQ(hashBucketCount, 1024u);
     EXPECT_EQ(HashEntryMove(*Find(0x99)), 31);
+}
+
+// The resident size of this process in kB, or -1 where the system does not report it.
+long ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (!line.starts_with("VmRSS:")) continue;
+        const std::size_t digits = line.find_first_not_of(" \t", 6);
+        if (digits == std::string::npos) return -1;
+        long kilobytes = -1;
+        std::from_chars(line.data() + digits, line.data() + line.size(), kilobytes);
+        return kilobytes;
+    }
+    return -1;
+}
+
+// A heap keeps freed blocks of a few tens of megabytes for later requests, so a table that went
+// through the heap would leave the resident size higher with every resize. Each table here is
+// cleared, as a new game does, so that all its pages are resident before the next resize.
+TEST(HashMemory, ResizedTablesGiveTheirMemoryBack) {
+    // Mostly small tables, which a heap is the most eager to keep, and the largest now and then.
+    constexpr std::size_t Megabytes[] = {8,  512, 9, 10, 12, 16, 20, 24, 31, 33,
+                                         48, 64,  8, 11, 14, 18, 22, 28, 32, 40};
+    constexpr int Resizes = 600;
+    ASSERT_TRUE(HashResize(64 * HashBucketsPerMegabyte));
+    HashClear();
+    const long before = ResidentKilobytes();
+    if (before < 0) GTEST_SKIP() << "no resident size on this system";
+    for (int i = 0; i < Resizes; ++i) {
+        ASSERT_TRUE(HashResize(Megabytes[i % std::size(Megabytes)] * HashBucketsPerMegabyte));
+        HashClear();
+    }
+    ASSERT_TRUE(HashResize(64 * HashBucketsPerMegabyte));
+    HashClear();
+    EXPECT_LE(ResidentKilobytes(), before + 4096);
 }
 
 TEST(HashScore, MateScoresCountFromTheNodeInTheTable) {
