@@ -17,6 +17,9 @@ build  have_tool    ninja                  ninja-build       Ninja
 test   have_header  gtest/gtest.h          libgtest-dev      GoogleTest
 test   have_header  gmock/gmock.h          libgmock-dev      GoogleMock
 bench  have_header  benchmark/benchmark.h  libbenchmark-dev  Google Benchmark
+fuzz   have_tool    cmake                  cmake             CMake
+fuzz   have_tool    ninja                  ninja-build       Ninja
+fuzz   have_fuzzer  clang++                clang,libclang-rt-14-dev  clang with libFuzzer
 '
 
 # The requirement groups that each mode needs. `make test` builds the benchmark programs too.
@@ -25,6 +28,7 @@ Groups() {
         build) echo build ;;
         bench) echo build bench ;;
         test) echo build test bench ;;
+        fuzz) echo fuzz ;;
         *) return 1 ;;
     esac
 }
@@ -45,6 +49,22 @@ have_cxx20() {
             return 0
         fi
     done
+    return 1
+}
+
+# A compiler that links a program with the fuzzer and the sanitizers: the fuzz build needs clang
+# and its run-time libraries, which Debian packages apart.
+have_fuzzer() {
+    have_tool "$1" || return 1
+    scratch=$(mktemp -d)
+    printf '%s\n' 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' \
+        >"$scratch/probe.cpp"
+    if "$1" -fsanitize=fuzzer,address,undefined "$scratch/probe.cpp" -o "$scratch/probe" \
+        >/dev/null 2>&1; then
+        rm -rf "$scratch"
+        return 0
+    fi
+    rm -rf "$scratch"
     return 1
 }
 
@@ -102,7 +122,7 @@ END
 }
 
 if [ $# -ne 1 ] || ! groups=$(Groups "$1"); then
-    Say "usage: $0 build|bench|test"
+    Say "usage: $0 build|bench|test|fuzz"
     exit 2
 fi
 FindMissing
