@@ -105,7 +105,7 @@ bool PlayMoveText(Engine& engine, std::string_view token) {
 }
 
 void PrintUciIdentity() {
-    WriteLine("id name Kelvara 5.1.0");
+    WriteLine("id name " + std::string(EngineId));
     WriteLine("id author Ostrevik");
     WriteLine("option name Hash type spin default 64 min 8 max 512");
     WriteLine("option name Ponder type check default true");

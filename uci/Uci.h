@@ -50,6 +50,9 @@ struct Engine {
 };
 
 // Start-up, the command loop and the dispatcher.
+// The name and version, as "uci" and "kelvara --version" report them. The version lives only
+// here: the build reads it from this line.
+inline constexpr std::string_view EngineId = "Kelvara 5.1.0";
 // Fills the run-time tables and sets the console up.
 void InitEngine();
 // The state of a freshly started engine: the start position and the default options.

@@ -1,9 +1,11 @@
 // tests/uci/UciEndToEndTest.cpp: the engine binary driven over pipes as a GUI drives it: the
-// handshake, line framing, hostile input, and the end of the input.
+// handshake, line framing, hostile input, and the end of the input; and the command line a user
+// types at a shell.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,102 @@ TEST_F(UciEndToEnd, ClosingTheInputEndsTheEngine) {
     EXPECT_TRUE(WaitForExit(engine, 1000));
     EXPECT_TRUE(WIFEXITED(engine.exitStatus));
     EXPECT_EQ(WEXITSTATUS(engine.exitStatus), 0);
+}
+
+// The binary run with these arguments and no input: its standard output and exit status. With
+// errorsOnly, standard output goes to /dev/null and standard error is read in its place.
+struct CommandRun {
+    std::vector<std::string> lines;
+    int status;  // the exit status, or -1 when it did not end normally
+};
+CommandRun RunCommand(const std::vector<std::string>& arguments, bool errorsOnly = false) {
+    std::vector<std::string> shellArguments = {
+        "-c", errorsOnly ? R"(exec "$0" "$@" 2>&1 >/dev/null)" : R"(exec "$0" "$@" 2>/dev/null)",
+        KELVARA_BINARY};
+    shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
+    EngineProcess process{};
+    CommandRun run{{}, -1};
+    EXPECT_TRUE(StartEngine(process, shellArguments, "/bin/sh"));
+    CloseInput(process);
+    EXPECT_TRUE(ReadToEnd(process, run.lines));
+    if (WaitForExit(process, 5000) && WIFEXITED(process.exitStatus))
+        run.status = WEXITSTATUS(process.exitStatus);
+    StopEngine(process);
+    return run;
+}
+
+// The version is the name that "uci" announces; without an argument the engine speaks UCI, as
+// the handshake test above shows.
+TEST(CommandLine, VersionPrintsTheNameThatUciAnnounces) {
+    EngineProcess engine{};
+    ASSERT_TRUE(StartEngine(engine));
+    ASSERT_TRUE(SendLine(engine, "uci"));
+    std::string idName;
+    ASSERT_TRUE(ReadLine(engine, idName));
+    StopEngine(engine);
+    ASSERT_EQ(idName.rfind("id name ", 0), 0u) << idName;
+
+    const CommandRun run = RunCommand({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.lines, std::vector<std::string>{idName.substr(8)});
+}
+
+// The usage names the modes and every option the engine announces, with its default and range.
+TEST(CommandLine, HelpNamesTheModesAndTheAnnouncedOptions) {
+    const CommandRun run = RunCommand({"--help"});
+    EXPECT_EQ(run.status, 0);
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines[0].rfind("Usage: kelvara", 0), 0u) << run.lines[0];
+    const auto lineStarting = [&run](const std::string& start) {
+        for (const std::string& line : run.lines)
+            if (line.rfind(start, 0) == 0) return line;
+        return std::string();
+    };
+    for (const char* mode : {"  bench ", "  --help ", "  --version "})
+        EXPECT_NE(lineStarting(mode), "") << mode;
+
+    EngineProcess engine{};
+    ASSERT_TRUE(StartEngine(engine));
+    ASSERT_TRUE(SendLine(engine, "uci"));
+    std::vector<std::string> identity;
+    ASSERT_TRUE(ReadUntil(engine, "uciok", &identity));
+    StopEngine(engine);
+    int options = 0;
+    for (const std::string& option : identity) {
+        // option name <name> type <type> default <value> [min <low> max <high>]
+        std::istringstream words(option);
+        std::string word, name, value, low, high;
+        words >> word;
+        if (word != "option") continue;
+        ++options;
+        while (words >> word) {
+            if (word == "name") words >> name;
+            if (word == "default") words >> value;
+            if (word == "min") words >> low;
+            if (word == "max") words >> high;
+        }
+        SCOPED_TRACE(option);
+        const std::string line = lineStarting("  " + name + " ");
+        ASSERT_NE(line, "");
+        EXPECT_NE(line.find("default " + value), std::string::npos) << line;
+        if (!low.empty()) EXPECT_NE(line.find(low + " to " + high), std::string::npos) << line;
+    }
+    EXPECT_GT(options, 0);
+}
+
+// An argument the program does not know starts no engine: the usage goes to standard error,
+// nothing to standard output, and the status is 2.
+TEST(CommandLine, UnknownArgumentPrintsTheUsageToStandardErrorWithStatus2) {
+    for (const char* argument : {"--hepl", "-h", "BENCH", "uci", ""}) {
+        SCOPED_TRACE(std::string("argument '") + argument + "'");
+        const CommandRun output = RunCommand({argument});
+        EXPECT_EQ(output.status, 2);
+        EXPECT_TRUE(output.lines.empty());
+        const CommandRun errors = RunCommand({argument}, true);
+        EXPECT_EQ(errors.status, 2);
+        ASSERT_FALSE(errors.lines.empty());
+        EXPECT_EQ(errors.lines[0].rfind("Usage: kelvara", 0), 0u) << errors.lines[0];
+    }
 }
 
 }  // namespace
