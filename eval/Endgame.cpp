@@ -84,9 +84,8 @@ int RookPawnScale(const Position& position, Colour us) {
 
 }  // namespace
 
-bool RecognizeEndgame(const Position& position, int materialIndex, int& mg, int& eg) {
-    MaterialHashEntry& record = materialTable[materialIndex];
-    const std::uint32_t flags = record.materialFlags;
+bool RecognizeEndgame(const Position& position, MaterialHashEntry& material, int& mg, int& eg) {
+    const std::uint32_t flags = material.materialFlags;
     const Square whiteKing = position.kingSquare[White], blackKing = position.kingSquare[Black];
 
     // Pawn endings
@@ -115,9 +114,9 @@ bool RecognizeEndgame(const Position& position, int materialIndex, int& mg, int&
     // Rook and one pawn against rook; the sign of the material score names the pawn's owner
     if (flags & MAT_KRP_VS_KR) {
         if (mg > 0)
-            record.whiteScale = static_cast<std::uint8_t>(RookPawnScale(position, White));
+            material.whiteScale = static_cast<std::uint8_t>(RookPawnScale(position, White));
         else
-            record.blackScale = static_cast<std::uint8_t>(RookPawnScale(position, Black));
+            material.blackScale = static_cast<std::uint8_t>(RookPawnScale(position, Black));
         return false;
     }
 

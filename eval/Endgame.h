@@ -11,6 +11,8 @@
 
 namespace kelvara {
 
+struct MaterialHashEntry;
+
 // Indexed by the distance between the kings: the strong side wants its king close.
 inline constexpr std::array<int, 8> KingDistanceBonus = {0, 0, 50, 40, 30, 20, 10, 0};
 
@@ -39,6 +41,6 @@ static_assert(MateCornerDark[A1] == 100 && MateCornerDark[H8] == 100 && MateCorn
 // Called right after the material record is built, for the endings that record flags.
 // Adjusts the white-relative mg and eg, may lower a scale factor of the record, and returns
 // true when the score is final (the evaluation then only blends and scales it).
-bool RecognizeEndgame(const Position& position, int materialIndex, int& mg, int& eg);
+bool RecognizeEndgame(const Position& position, MaterialHashEntry& material, int& mg, int& eg);
 
 }  // namespace kelvara

@@ -19,23 +19,46 @@ namespace {
 
 enum PieceSlot { KnightSlot, BishopSlot, RookSlot, QueenSlot };
 
-// What each kind earns or pays, as (mg, eg) pairs: reaching the enemy king's zone (weight),
-// standing where an enemy pawn attacks it, attacking an enemy pawn or a lighter piece that no
-// pawn protects, attacking a heavier piece, and each square of mobility.
-struct PieceWeights {
-    int zoneWeight;
-    int attackedMg, attackedEg;
-    int pawnTargetMg, pawnTargetEg;
-    int pieceTargetMg, pieceTargetEg;
-    int heavyTargetMg, heavyTargetEg;
-    int mobilityMg, mobilityEg;
+// A term's middle-game and end-game amount.
+struct WeightPair {
+    int mg, eg;
 };
-constexpr PieceWeights KnightWeights = {35, 22, 30, 3, 15, 9, 18, 18, 40, 5, 2};
-constexpr PieceWeights BishopWeights = {25, 22, 30, 3, 15, 9, 18, 18, 40, 0, 0};
-constexpr PieceWeights RookWeights = {30, 30, 40, 0, 10, 6, 18, 10, 20, 3, 4};
-constexpr PieceWeights QueenWeights = {65, 35, 45, 0, 0, 6, 15, 0, 0, 3, 2};
+
+// What each kind earns or pays. The bishop counts its mobility by direction (below).
+struct PieceWeights {
+    int zoneWeight;          // king-attack weight for reaching the enemy king's zone
+    WeightPair attacked;     // paid for standing where an enemy pawn attacks it
+    WeightPair pawnTarget;   // attacking an enemy pawn no pawn protects
+    WeightPair pieceTarget;  // attacking a lighter enemy piece no pawn protects
+    WeightPair heavyTarget;  // attacking a heavier piece, defended or not
+    WeightPair mobility;     // per square of mobility
+};
+constexpr PieceWeights KnightWeights = {.zoneWeight = 35,
+                                        .attacked = {22, 30},
+                                        .pawnTarget = {3, 15},
+                                        .pieceTarget = {9, 18},
+                                        .heavyTarget = {18, 40},
+                                        .mobility = {5, 2}};
+constexpr PieceWeights BishopWeights = {.zoneWeight = 25,
+                                        .attacked = {22, 30},
+                                        .pawnTarget = {3, 15},
+                                        .pieceTarget = {9, 18},
+                                        .heavyTarget = {18, 40},
+                                        .mobility = {0, 0}};
+constexpr PieceWeights RookWeights = {.zoneWeight = 30,
+                                      .attacked = {30, 40},
+                                      .pawnTarget = {0, 10},
+                                      .pieceTarget = {6, 18},
+                                      .heavyTarget = {10, 20},
+                                      .mobility = {3, 4}};
+constexpr PieceWeights QueenWeights = {.zoneWeight = 65,
+                                       .attacked = {35, 45},
+                                       .pawnTarget = {0, 0},
+                                       .pieceTarget = {6, 15},
+                                       .heavyTarget = {0, 0},
+                                       .mobility = {3, 2}};
 // A bishop's mobility counts more on the squares it should aim at.
-constexpr int BishopForwardMg = 7, BishopForwardEg = 4, BishopBackwardMg = 3, BishopBackwardEg = 2;
+constexpr WeightPair BishopForwardMobility = {7, 4}, BishopBackwardMobility = {3, 2};
 constexpr int RookZoneWithQueenMg = 15;
 constexpr int OutpostStep = 5, BishopOutpostTarget = 7;
 constexpr int ThreatBonus = 25;  // two or more threats at once cannot all be parried
@@ -43,7 +66,7 @@ constexpr int TrappedBishopPenalty = 125;
 constexpr int RookOpenFile = 20, RookHalfOpenFile = 10;
 constexpr int RookKingFileBonus[8] = {30, 5, 0, 0, 0, 0, 0, 0};
 constexpr int ShutInRookBase = 70, ShutInRookPerMove = 5, ShutInRookMobility = 6;
-constexpr int RookSeventhMg = 20, RookSeventhEg = 40, QueenSeventhMg = 8, QueenSeventhEg = 16;
+constexpr WeightPair RookSeventh = {20, 40}, QueenSeventh = {8, 16};
 
 // By colour: the outpost ranks in the enemy half, and the squares a bishop should aim at.
 constexpr Bitboard OutpostZone[2] = {0x00007E7E7E000000ULL, 0x0000007E7E7E0000ULL};
@@ -57,6 +80,8 @@ struct Scorer {
         state.mg += sign * mg;
         state.eg += sign * eg;
     }
+    void Add(WeightPair pair) const { Add(pair.mg, pair.eg); }
+    void Add(WeightPair pair, int count) const { Add(pair.mg * count, pair.eg * count); }
 };
 
 // The enemy men a piece of colour `us` may attack without meeting a pawn's recapture.
@@ -93,7 +118,7 @@ void CommonTerms(Colour us, Square s, Bitboard attacks, PieceSlot slot, const Pi
     }
     if (state.pawnAttackSet[them] & SquareMask[s]) {
         ++state.threatCount[them];
-        score.Add(-w.attackedMg, -w.attackedEg);
+        score.Add(-w.attacked.mg, -w.attacked.eg);
     }
     state.pieceAttacks[us][slot] |= attacks;
 }
@@ -103,7 +128,7 @@ void HeavyTarget(Colour us, Bitboard attacks, Bitboard heavier, const PieceWeigh
                  EvalState& state, const Scorer& score) {
     if (attacks & heavier) {
         ++state.threatCount[us];
-        score.Add(w.heavyTargetMg, w.heavyTargetEg);
+        score.Add(w.heavyTarget);
     }
 }
 
@@ -136,13 +161,12 @@ void EvaluateKnight(const Position& position, Colour us, Square s, EvalState& st
 
     score.Add(KnightSquareMg[rs], KnightSquareEg[rs]);
     CommonTerms(us, s, attacks, KnightSlot, w, state, score);
-    if (attacks & position.pieceBB[-Pawn * sign] & free) score.Add(w.pawnTargetMg, w.pawnTargetEg);
-    if (attacks & position.pieceBB[-Bishop * sign] & free)
-        score.Add(w.pieceTargetMg, w.pieceTargetEg);
+    if (attacks & position.pieceBB[-Pawn * sign] & free) score.Add(w.pawnTarget);
+    if (attacks & position.pieceBB[-Bishop * sign] & free) score.Add(w.pieceTarget);
     HeavyTarget(us, attacks, position.pieceBB[-Rook * sign] | position.pieceBB[-Queen * sign], w,
                 state, score);
     const int m = PopCount(attacks & state.mobilityArea[us]);
-    score.Add(w.mobilityMg * m, w.mobilityEg * m);
+    score.Add(w.mobility, m);
 
     // Outpost: each step counts only after the one before it
     if (!OnOutpost(position, us, s)) return;
@@ -174,16 +198,15 @@ void EvaluateBishop(const Position& position, Colour us, Square s, EvalState& st
     const Bitboard free = Undefended(state, them);
     score.Add(BishopSquareMg[rs], BishopSquareEg[rs]);
     CommonTerms(us, s, attacks, BishopSlot, w, state, score);
-    if (attacks & enemyPawns & free) score.Add(w.pawnTargetMg, w.pawnTargetEg);
-    if (attacks & position.pieceBB[-Knight * sign] & free)
-        score.Add(w.pieceTargetMg, w.pieceTargetEg);
+    if (attacks & enemyPawns & free) score.Add(w.pawnTarget);
+    if (attacks & position.pieceBB[-Knight * sign] & free) score.Add(w.pieceTarget);
     HeavyTarget(us, attacks, position.pieceBB[-Rook * sign] | position.pieceBB[-Queen * sign], w,
                 state, score);
     const Bitboard reach = attacks & state.mobilityArea[us];
     const int forward = PopCount(reach & BishopForward[us]);
     const int backward = PopCount(reach & ~BishopForward[us]);
-    score.Add(BishopForwardMg * forward + BishopBackwardMg * backward,
-              BishopForwardEg * forward + BishopBackwardEg * backward);
+    score.Add(BishopForwardMobility, forward);
+    score.Add(BishopBackwardMobility, backward);
 
     // Outpost
     if (!OnOutpost(position, us, s) || !PawnDefends(position, us, s)) return;
@@ -208,12 +231,12 @@ void EvaluateRook(const Position& position, Colour us, Square s, EvalState& stat
     score.Add(RookSquareMg[us == White ? s : 63 - s], 0);
     CommonTerms(us, s, attacks, RookSlot, w, state, score);
     if ((attacks & state.kingZone[them]) && ownQueen) score.Add(RookZoneWithQueenMg, 0);
-    if (attacks & enemyPawns & free) score.Add(w.pawnTargetMg, w.pawnTargetEg);
+    if (attacks & enemyPawns & free) score.Add(w.pawnTarget);
     if (attacks & (position.pieceBB[-Knight * sign] | position.pieceBB[-Bishop * sign]) & free)
-        score.Add(w.pieceTargetMg, w.pieceTargetEg);
+        score.Add(w.pieceTarget);
     HeavyTarget(us, attacks, position.pieceBB[-Queen * sign], w, state, score);
     const int m = PopCount(attacks & state.mobilityArea[us]);
-    score.Add(w.mobilityMg * m, w.mobilityEg * m);
+    score.Add(w.mobility, m);
 
     // Rook file
     const Bitboard file = FileMask[FileOf(s)];
@@ -245,7 +268,7 @@ void EvaluateRook(const Position& position, Colour us, Square s, EvalState& stat
     // Seventh rank
     if (RelativeRank(us, s) >= 7 && (RelativeRank(us, enemyKing) >= RelativeRank(us, s) ||
                                      (attacks & enemyPawns & RankMask[RankOf(s)])))
-        score.Add(RookSeventhMg, RookSeventhEg);
+        score.Add(RookSeventh);
 }
 
 void EvaluateQueen(const Position& position, Colour us, Square s, EvalState& state) {
@@ -259,16 +282,15 @@ void EvaluateQueen(const Position& position, Colour us, Square s, EvalState& sta
     score.Add(QueenSquareMg[rs], QueenSquareEg[rs]);
     CommonTerms(us, s, attacks, QueenSlot, w, state, score);
     // Any man no pawn protects, the king included.
-    if (attacks & position.colorBB[them] & Undefended(state, them))
-        score.Add(w.pieceTargetMg, w.pieceTargetEg);
+    if (attacks & position.colorBB[them] & Undefended(state, them)) score.Add(w.pieceTarget);
     const int m = PopCount(attacks & state.mobilityArea[us]);
-    score.Add(w.mobilityMg * m, w.mobilityEg * m);
+    score.Add(w.mobility, m);
 
     // Seventh rank
     if (RelativeRank(us, s) >= 7 &&
         (RelativeRank(us, position.kingSquare[them]) >= RelativeRank(us, s) ||
          (attacks & position.pieceBB[-Pawn * sign] & RankMask[RankOf(s)])))
-        score.Add(QueenSeventhMg, QueenSeventhEg);
+        score.Add(QueenSeventh);
 }
 
 namespace {
@@ -294,21 +316,21 @@ void EvaluatePieces(const Position& position, EvalState& state) {
 
 Score Evaluate(const Position& position) {
     // Material
-    const int i = EvaluateMaterial(position);
-    MaterialHashEntry& record = materialTable[i];
-    const std::uint32_t flags = record.materialFlags;
-    int mg = record.mg, eg = record.eg;
+    MaterialHashEntry& material = EvaluateMaterial(position);
+    const std::uint32_t flags = material.materialFlags;
+    int mg = material.mg, eg = material.eg;
 
     // Endgame knowledge may settle the score at once
-    const bool settled = (flags & MAT_RECOGNIZED) && RecognizeEndgame(position, i, mg, eg);
+    const bool settled = (flags & MAT_RECOGNIZED) && RecognizeEndgame(position, material, mg, eg);
     if (!settled) {
         // Pawn structure
-        const int j = EvaluatePawns(position);
-        mg += pawnTable[j].mg;
-        eg += pawnTable[j].eg;
+        const PawnHashEntry& pawns = EvaluatePawns(position);
+        mg += pawns.mg;
+        eg += pawns.eg;
 
         // King shelter
-        ApplyKingShelter(position, flags, mg, j);
+        mg -= KingShelterPenalty(position, White, flags, pawns);
+        mg += KingShelterPenalty(position, Black, flags, pawns);
 
         // Working values and pawn contact with the king zones
         EvalState state;
@@ -346,9 +368,12 @@ Score Evaluate(const Position& position) {
                               position.pieceBB[-Queen] != 0);
 
         // Passed pawns
-        if (pawnTable[j].passed)
-            EvaluatePassedPawns(position, eg, i, pawnTable[j].passed, state.allAttacks[White],
-                                state.allAttacks[Black]);
+        if (pawns.passed) {
+            eg += PassedPawnsScore(position, White, material, pawns, state.allAttacks[White],
+                                   state.allAttacks[Black]);
+            eg -= PassedPawnsScore(position, Black, material, pawns, state.allAttacks[Black],
+                                   state.allAttacks[White]);
+        }
 
         // King squares and tempo
         const Square whiteKing = position.kingSquare[White], blackKing = position.kingSquare[Black];
@@ -361,12 +386,12 @@ Score Evaluate(const Position& position) {
 
     // Blend by phase, then scale by what the leading side can still win; both divisions
     // truncate towards zero, so the result is the same for either colour.
-    const int phase = record.phase;
+    const int phase = material.phase;
     int s = (phase * mg + (MaxPhase - phase) * eg) / MaxPhase;
-    if (s > 0 && record.whiteScale != FullScale)
-        s = s * record.whiteScale / FullScale;
-    else if (s < 0 && record.blackScale != FullScale)
-        s = s * record.blackScale / FullScale;
+    if (s > 0 && material.whiteScale != FullScale)
+        s = s * material.whiteScale / FullScale;
+    else if (s < 0 && material.blackScale != FullScale)
+        s = s * material.blackScale / FullScale;
     return position.sideToMove == White ? s : -s;
 }
 

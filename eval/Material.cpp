@@ -82,7 +82,7 @@ void ReleaseMaterialTable() {
     materialTable = nullptr;
 }
 
-int EvaluateMaterial(const Position& position) {
+MaterialHashEntry& EvaluateMaterial(const Position& position) {
     const SideCounts w = CountSide(position, White), b = CountSide(position, Black);
     std::uint32_t flags = 0;
     int whiteScale = FullScale, blackScale = FullScale;
@@ -148,8 +148,7 @@ int EvaluateMaterial(const Position& position) {
     if (w.queens > 0 && w.rooks + w.queens > 1) add(-QueenWithRookMg, -QueenWithRookEg);
     if (b.queens > 0 && b.rooks + b.queens > 1) add(QueenWithRookMg, QueenWithRookEg);
 
-    const int index = static_cast<int>(position.materialKey & (MaterialTableSize - 1));
-    MaterialHashEntry& entry = materialTable[index];
+    MaterialHashEntry& entry = materialTable[position.materialKey & (MaterialTableSize - 1)];
     entry.key = position.materialKey;
     entry.mg = static_cast<std::int16_t>(mg);
     entry.eg = static_cast<std::int16_t>(eg);
@@ -157,7 +156,7 @@ int EvaluateMaterial(const Position& position) {
     entry.whiteScale = static_cast<std::uint8_t>(whiteScale);
     entry.blackScale = static_cast<std::uint8_t>(blackScale);
     entry.materialFlags = flags;
-    return index;
+    return entry;
 }
 
 }  // namespace kelvara

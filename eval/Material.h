@@ -40,9 +40,9 @@ extern MaterialHashEntry* materialTable;
 void AllocateMaterialTable();
 void ReleaseMaterialTable();
 
-// Builds the record of the position, stores it in its slot and returns the slot. The record
-// is rebuilt on every call: the endgame recognizers change its scales afterwards, so a cached
-// one could carry another evaluation's scales.
-int EvaluateMaterial(const Position& position);
+// Builds the record of the position in its slot of the table and returns that entry. The
+// record is rebuilt on every call: the endgame recognizers change its scales afterwards, so a
+// cached one could carry another evaluation's scales.
+MaterialHashEntry& EvaluateMaterial(const Position& position);
 
 }  // namespace kelvara

@@ -166,10 +166,9 @@ void ClearPawnTable() {
         pawnTable[j] = PawnHashEntry{~static_cast<std::uint64_t>(j), 0, 0, 0, {0, 0}};
 }
 
-int EvaluatePawns(const Position& position) {
-    const int index = static_cast<int>(position.pawnKey & PawnIndexMask);
-    PawnHashEntry& entry = pawnTable[index];
-    if (entry.key == position.pawnKey) return index;
+PawnHashEntry& EvaluatePawns(const Position& position) {
+    PawnHashEntry& entry = pawnTable[position.pawnKey & PawnIndexMask];
+    if (entry.key == position.pawnKey) return entry;
 
     int mg = 0, eg = 0;
     Bitboard passed = 0;
@@ -184,16 +183,16 @@ int EvaluatePawns(const Position& position) {
     entry.passed = passed;
     entry.shelter[White] = ShelterWord(position, White);
     entry.shelter[Black] = ShelterWord(position, Black);
-    return index;
+    return entry;
 }
 
-void EvaluatePassedPawns(const Position& position, int& eg, int materialIndex, Bitboard passed,
-                         Bitboard whiteAttacks, Bitboard blackAttacks) {
-    const std::uint32_t flags = materialTable[materialIndex].materialFlags;
-    for (Bitboard pawns = passed & position.pieceBB[Pawn]; pawns; pawns &= pawns - 1)
-        eg += PassedPawnValue(position, White, LowestBit(pawns), flags, whiteAttacks, blackAttacks);
-    for (Bitboard pawns = passed & position.pieceBB[-Pawn]; pawns; pawns &= pawns - 1)
-        eg -= PassedPawnValue(position, Black, LowestBit(pawns), flags, blackAttacks, whiteAttacks);
+int PassedPawnsScore(const Position& position, Colour colour, const MaterialHashEntry& material,
+                     const PawnHashEntry& pawns, Bitboard ownAttacks, Bitboard enemyAttacks) {
+    int score = 0;
+    for (Bitboard own = pawns.passed & position.pieceBB[Pawn * SignOf(colour)]; own; own &= own - 1)
+        score += PassedPawnValue(position, colour, LowestBit(own), material.materialFlags,
+                                 ownAttacks, enemyAttacks);
+    return score;
 }
 
 }  // namespace kelvara

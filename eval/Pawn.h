@@ -10,6 +10,8 @@
 
 namespace kelvara {
 
+struct MaterialHashEntry;
+
 struct PawnHashEntry {
     std::uint64_t key;  // pawnKey of the structure written here
     std::int16_t mg;    // structure score, white's view
@@ -51,13 +53,13 @@ inline constexpr std::array<int, 9> PassedNoOwnBlocker = {0, 0, 0, 0, 1, 3, 5, 1
 inline constexpr std::array<int, 9> PassedRookInFront = {0, 0, 0, 0, 0, 0, 25, 50, 0};
 inline constexpr std::array<int, 9> PassedQueenInFront = {0, 0, 0, 0, 0, 0, 0, 25, 0};
 
-// The slot holding the entry of the position's pawn structure, rebuilt unless it was written
-// for exactly this pawn key.
-int EvaluatePawns(const Position& position);
+// The table entry of the position's pawn structure, rebuilt unless it was written for exactly
+// this pawn key.
+PawnHashEntry& EvaluatePawns(const Position& position);
 
-// Adds the end-game value of every passed pawn to eg (white's) or subtracts it (black's).
-// attacks[c] is everything colour c attacks.
-void EvaluatePassedPawns(const Position& position, int& eg, int materialIndex, Bitboard passed,
-                         Bitboard whiteAttacks, Bitboard blackAttacks);
+// The end-game value (0 or more) of the colour's passed pawns among pawns.passed, which needs
+// the ending flags of the material record and everything each side attacks.
+int PassedPawnsScore(const Position& position, Colour colour, const MaterialHashEntry& material,
+                     const PawnHashEntry& pawns, Bitboard ownAttacks, Bitboard enemyAttacks);
 
 }  // namespace kelvara

@@ -29,15 +29,15 @@ int StormRank(Bitboard enemyPawns, Colour colour, int file) {
 }
 
 // The king's shelter, or halfway to the better shelter a castling move still open would give.
-int CastledShelter(const Position& position, Colour colour, int pawnIndex) {
-    const int current = KingShelterFor(colour, position.kingSquare[colour], pawnIndex);
+int CastledShelter(const Position& position, Colour colour, const PawnHashEntry& pawns) {
+    const int current = KingShelterFor(pawns, colour, position.kingSquare[colour]);
     int best = current;
     if (position.castleRights & CastleKingsideRight[colour]) {
-        const int castled = KingShelterFor(colour, colour == White ? G1 : G8, pawnIndex);
+        const int castled = KingShelterFor(pawns, colour, colour == White ? G1 : G8);
         if (castled < best) best = castled;
     }
     if (position.castleRights & CastleQueensideRight[colour]) {
-        const int castled = KingShelterFor(colour, colour == White ? B1 : B8, pawnIndex);
+        const int castled = KingShelterFor(pawns, colour, colour == White ? B1 : B8);
         if (castled < best) best = castled;
     }
     return best == current ? current : (current + best) / 2;
@@ -59,15 +59,15 @@ int ShelterScore(const Position& position, Colour colour, int mainFile, int side
     return shelter + storm;
 }
 
-int KingShelterFor(Colour colour, Square square, int pawnIndex) {
-    return (pawnTable[pawnIndex].shelter[colour] >> (8 * KingFileGroup(square))) & 0xFF;
+int KingShelterFor(const PawnHashEntry& pawns, Colour colour, Square square) {
+    return (pawns.shelter[colour] >> (8 * KingFileGroup(square))) & 0xFF;
 }
 
-void ApplyKingShelter(const Position& position, std::uint32_t materialFlags, int& mg,
-                      int pawnIndex) {
+int KingShelterPenalty(const Position& position, Colour colour, std::uint32_t materialFlags,
+                       const PawnHashEntry& pawns) {
     // Without the enemy queen a bare king front is no liability.
-    if (materialFlags & MAT_BLACK_QUEEN) mg -= CastledShelter(position, White, pawnIndex);
-    if (materialFlags & MAT_WHITE_QUEEN) mg += CastledShelter(position, Black, pawnIndex);
+    const std::uint32_t enemyQueen = colour == White ? MAT_BLACK_QUEEN : MAT_WHITE_QUEEN;
+    return (materialFlags & enemyQueen) ? CastledShelter(position, colour, pawns) : 0;
 }
 
 int KingAttackBonus(int attackerCount, int attackWeight, bool hasQueen) {

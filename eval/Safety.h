@@ -10,6 +10,8 @@
 
 namespace kelvara {
 
+struct PawnHashEntry;
+
 // Indexed 1..8 by the relative rank of the pawn that matters on a file; 1 means no such pawn.
 inline constexpr std::array<int, 9> ShelterOwnMain = {0, 54, 0, 15, 30, 40, 48, 54, 54};
 inline constexpr std::array<int, 9> ShelterOwnSide = {0, 36, 0, 10, 20, 27, 32, 36, 36};
@@ -35,12 +37,12 @@ constexpr int KingFileGroup(Square square) {
 // Shelter and storm penalty (0 or more, uncapped) for a king of the colour behind the files.
 int ShelterScore(const Position& position, Colour colour, int mainFile, int sideFile1,
                  int sideFile2);
-// The colour's cached shelter penalty for a king on the square's file group.
-int KingShelterFor(Colour colour, Square square, int pawnIndex);
-// The shelter term: each king pays its penalty while the enemy queen is on the board, softened
-// by the castling moves it may still make.
-void ApplyKingShelter(const Position& position, std::uint32_t materialFlags, int& mg,
-                      int pawnIndex);
+// The colour's shelter penalty cached in the pawn entry, for a king on the square's file group.
+int KingShelterFor(const PawnHashEntry& pawns, Colour colour, Square square);
+// The shelter term of the colour's king (0 or more, middle game): its penalty while the enemy
+// queen is on the board, softened by the castling moves it may still make.
+int KingShelterPenalty(const Position& position, Colour colour, std::uint32_t materialFlags,
+                       const PawnHashEntry& pawns);
 // Middle-game bonus for an attack with this many attackers and this weight.
 int KingAttackBonus(int attackerCount, int attackWeight, bool hasQueen);
 

@@ -47,11 +47,11 @@ TEST(Endgame, PawnEndingScalesByTheSideWithPawns) {
     static Position position;
     FreshEvalTables();
     SetTestPosition("2k5/8/P4K2/8/8/8/8/8 w - - 0 1", position);
-    const int index = EvaluateMaterial(position);
-    int mg = materialTable[index].mg, eg = materialTable[index].eg;
-    EXPECT_FALSE(RecognizeEndgame(position, index, mg, eg));
-    EXPECT_EQ(materialTable[index].whiteScale, 24);
-    EXPECT_EQ(materialTable[index].blackScale, 0);
+    MaterialHashEntry& material = EvaluateMaterial(position);
+    int mg = material.mg, eg = material.eg;
+    EXPECT_FALSE(RecognizeEndgame(position, material, mg, eg));
+    EXPECT_EQ(material.whiteScale, 24);
+    EXPECT_EQ(material.blackScale, 0);
 }
 
 struct ScaleCase {
@@ -82,12 +82,12 @@ TEST(Endgame, RookAndPawnAgainstRookScales) {
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(c.fen);
         if (!SetTestPosition(c.fen, position)) continue;
-        const int index = EvaluateMaterial(position);
-        ASSERT_TRUE(materialTable[index].materialFlags & MAT_KRP_VS_KR);
-        int mg = materialTable[index].mg, eg = materialTable[index].eg;
-        EXPECT_FALSE(RecognizeEndgame(position, index, mg, eg));
-        EXPECT_EQ(materialTable[index].whiteScale, c.whiteScale);
-        EXPECT_EQ(materialTable[index].blackScale, c.blackScale);
+        MaterialHashEntry& material = EvaluateMaterial(position);
+        ASSERT_TRUE(material.materialFlags & MAT_KRP_VS_KR);
+        int mg = material.mg, eg = material.eg;
+        EXPECT_FALSE(RecognizeEndgame(position, material, mg, eg));
+        EXPECT_EQ(material.whiteScale, c.whiteScale);
+        EXPECT_EQ(material.blackScale, c.blackScale);
     }
 }
 
@@ -109,9 +109,9 @@ TEST(Endgame, PawnlessEndingsTakeTheKingDistance) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         if (!SetTestPosition(c.fen, position)) continue;
-        const int index = EvaluateMaterial(position);
-        int mg = materialTable[index].mg, eg = materialTable[index].eg;
-        EXPECT_EQ(RecognizeEndgame(position, index, mg, eg), c.final);
+        MaterialHashEntry& material = EvaluateMaterial(position);
+        int mg = material.mg, eg = material.eg;
+        EXPECT_EQ(RecognizeEndgame(position, material, mg, eg), c.final);
         EXPECT_EQ(mg, c.mg);
         EXPECT_EQ(eg, c.mg);  // the end-game score is replaced by the middle-game one
     }

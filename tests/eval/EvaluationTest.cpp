@@ -132,7 +132,7 @@ TEST(Evaluation, PieceTerms) {
         SCOPED_TRACE(c.fen);
         if (!SetTestPosition(c.fen, position)) continue;
         EvalState state;
-        PrepareEvalState(position, materialTable[EvaluateMaterial(position)].materialFlags, state);
+        PrepareEvalState(position, EvaluateMaterial(position).materialFlags, state);
         const PieceCode kind = position.board[c.square] * SignOf(c.colour);
         if (kind == Knight) EvaluateKnight(position, c.colour, c.square, state);
         if (kind == Bishop) EvaluateBishop(position, c.colour, c.square, state);
@@ -188,7 +188,7 @@ TEST(Evaluation, ThreatCounts) {
         SCOPED_TRACE(c.fen);
         if (!SetTestPosition(c.fen, position)) continue;
         EvalState state;
-        PrepareEvalState(position, materialTable[EvaluateMaterial(position)].materialFlags, state);
+        PrepareEvalState(position, EvaluateMaterial(position).materialFlags, state);
         EvaluatePieces(position, state);
         EXPECT_EQ(state.threatCount[White], c.white);
         EXPECT_EQ(state.threatCount[Black], c.black);
@@ -245,7 +245,7 @@ TEST(Evaluation, MirrorFenFlipsEverything) {
 // The two rules that are not colour-symmetric on purpose, and how to see them in a position.
 // 1. A pawnless ending with an even material score counts the score as black's.
 bool EvenPawnlessEnding(const Position& position) {
-    const MaterialHashEntry& record = materialTable[EvaluateMaterial(position)];
+    const MaterialHashEntry& record = EvaluateMaterial(position);
     const std::uint32_t flags = record.materialFlags;
     return (flags & MAT_NO_PAWNS) && !(flags & (MAT_PAWNS_ONLY | MAT_KBN_VS_K)) && record.mg == 0 &&
            KingDistanceBonus[Distance(position.kingSquare[White], position.kingSquare[Black])] != 0;
@@ -307,8 +307,8 @@ TEST(Evaluation, DeliberateAsymmetries) {
     SetTestPosition(beside, position);
     SetTestPosition(MirrorFen(beside), mirrored);
     EvalState white, black;
-    PrepareEvalState(position, materialTable[EvaluateMaterial(position)].materialFlags, white);
-    PrepareEvalState(mirrored, materialTable[EvaluateMaterial(mirrored)].materialFlags, black);
+    PrepareEvalState(position, EvaluateMaterial(position).materialFlags, white);
+    PrepareEvalState(mirrored, EvaluateMaterial(mirrored).materialFlags, black);
     EvaluateRook(position, White, D4, white);
     EvaluateRook(mirrored, Black, D5, black);
     EXPECT_EQ(white.mg + black.mg, 5);

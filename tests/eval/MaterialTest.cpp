@@ -52,9 +52,8 @@ TEST(Material, RecordsOfKnownConfigurations) {
     for (const MaterialCase& c : MaterialCases) {
         SCOPED_TRACE(c.fen);
         if (!SetTestPosition(c.fen, position)) continue;
-        const int index = EvaluateMaterial(position);
-        ASSERT_EQ(index, static_cast<int>(position.materialKey & 0xFFFF));
-        const MaterialHashEntry& record = materialTable[index];
+        const MaterialHashEntry& record = EvaluateMaterial(position);
+        ASSERT_EQ(&record, &materialTable[position.materialKey & 0xFFFF]);
         EXPECT_EQ(record.key, position.materialKey);
         EXPECT_EQ(record.mg, c.mg);
         EXPECT_EQ(record.eg, c.eg);
@@ -70,12 +69,12 @@ TEST(Material, RecordIsRebuiltOnEveryCall) {
     static Position position;
     FreshEvalTables();
     SetTestPosition("r3k3/8/8/8/8/8/P7/R3K3 w - - 0 1", position);
-    const int index = EvaluateMaterial(position);
-    materialTable[index].whiteScale = 3;
-    materialTable[index].mg = 1234;
-    EXPECT_EQ(EvaluateMaterial(position), index);
-    EXPECT_EQ(materialTable[index].whiteScale, 16);
-    EXPECT_EQ(materialTable[index].mg, 80);
+    MaterialHashEntry& record = EvaluateMaterial(position);
+    record.whiteScale = 3;
+    record.mg = 1234;
+    EXPECT_EQ(&EvaluateMaterial(position), &record);
+    EXPECT_EQ(record.whiteScale, 16);
+    EXPECT_EQ(record.mg, 80);
 }
 
 }  // namespace

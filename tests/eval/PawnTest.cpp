@@ -52,7 +52,7 @@ TEST(Pawn, StructureScoresOfKnownStructures) {
     for (const StructureCase& c : cases) {
         SCOPED_TRACE(c.fen);
         if (!SetTestPosition(c.fen, position)) continue;
-        const PawnHashEntry& entry = pawnTable[EvaluatePawns(position)];
+        const PawnHashEntry& entry = EvaluatePawns(position);
         EXPECT_EQ(entry.key, position.pawnKey);
         EXPECT_EQ(entry.mg, c.mg);
         EXPECT_EQ(entry.eg, c.eg);
@@ -66,7 +66,7 @@ TEST(Pawn, PawnlessStructureGetsItsComputedEntry) {
     FreshEvalTables();
     SetTestPosition("3qk3/8/8/8/8/8/8/3QK3 w - - 0 1", position);
     ASSERT_EQ(position.pawnKey, 0u);
-    const PawnHashEntry& entry = pawnTable[EvaluatePawns(position)];
+    const PawnHashEntry& entry = EvaluatePawns(position);
     EXPECT_EQ(entry.mg, 0);
     EXPECT_EQ(entry.eg, 0);
     EXPECT_EQ(entry.passed, 0u);
@@ -81,19 +81,19 @@ TEST(Pawn, SlotOfAnotherStructureIsRebuilt) {
     static Position position;
     FreshEvalTables();
     SetTestPosition("4k3/8/8/4P3/8/4P3/8/4K3 w - - 0 1", position);
-    const int index = EvaluatePawns(position);
-    const PawnHashEntry good = pawnTable[index];
-    pawnTable[index].key ^= std::uint64_t{1} << 40;  // same slot, another structure
-    pawnTable[index].mg = 999;
-    pawnTable[index].passed = 0;
-    EXPECT_EQ(EvaluatePawns(position), index);
-    EXPECT_EQ(pawnTable[index].key, good.key);
-    EXPECT_EQ(pawnTable[index].mg, good.mg);
-    EXPECT_EQ(pawnTable[index].passed, good.passed);
+    PawnHashEntry& slot = EvaluatePawns(position);
+    const PawnHashEntry good = slot;
+    slot.key ^= std::uint64_t{1} << 40;  // same slot, another structure
+    slot.mg = 999;
+    slot.passed = 0;
+    EXPECT_EQ(&EvaluatePawns(position), &slot);
+    EXPECT_EQ(slot.key, good.key);
+    EXPECT_EQ(slot.mg, good.mg);
+    EXPECT_EQ(slot.passed, good.passed);
     // A hit leaves the entry alone.
-    pawnTable[index].mg = 777;
+    slot.mg = 777;
     EvaluatePawns(position);
-    EXPECT_EQ(pawnTable[index].mg, 777);
+    EXPECT_EQ(slot.mg, 777);
 }
 
 // Everything the colour attacks: pawns, king and pieces.
@@ -150,12 +150,12 @@ TEST(Pawn, PassedPawnValues) {
     for (const PassedCase& c : cases) {
         SCOPED_TRACE(c.fen);
         if (!SetTestPosition(c.fen, position)) continue;
-        const int materialIndex = EvaluateMaterial(position);
-        const Bitboard passed = pawnTable[EvaluatePawns(position)].passed;
-        ASSERT_NE(passed, 0u);
-        int eg = 0;
-        EvaluatePassedPawns(position, eg, materialIndex, passed, AttackMap(position, White),
-                            AttackMap(position, Black));
+        const MaterialHashEntry& material = EvaluateMaterial(position);
+        const PawnHashEntry& pawns = EvaluatePawns(position);
+        ASSERT_NE(pawns.passed, 0u);
+        const Bitboard white = AttackMap(position, White), black = AttackMap(position, Black);
+        const int eg = PassedPawnsScore(position, White, material, pawns, white, black) -
+                       PassedPawnsScore(position, Black, material, pawns, black, white);
         EXPECT_EQ(eg, c.eg);
     }
 }

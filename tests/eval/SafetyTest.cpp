@@ -39,19 +39,18 @@ TEST(Safety, ShelterAndStorm) {
         const ShelterFiles& files = ShelterGroupFiles[c.group];
         EXPECT_EQ(ShelterScore(position, c.colour, files.main, files.side1, files.side2), c.score);
         // And the same value from the pawn table, by a king on that group's main file.
-        const int index = EvaluatePawns(position);
-        EXPECT_EQ(KingShelterFor(c.colour, files.main - 1, index), c.score);
+        EXPECT_EQ(KingShelterFor(EvaluatePawns(position), c.colour, files.main - 1), c.score);
     }
 }
 
 TEST(Safety, ShelterTermWithCastlingRights) {
     static Position position;
     FreshEvalTables();
-    // A slot of its own with chosen shelter bytes: e-group 60, f-h 10, a-c 40, d 50; black's
-    // e-group 61, so that its halfway value is truncated.
-    const int index = 12345;
-    pawnTable[index].shelter[White] = 10u << 24 | 60u << 16 | 50u << 8 | 40u;
-    pawnTable[index].shelter[Black] = 10u << 24 | 61u << 16 | 50u << 8 | 40u;
+    // An entry with chosen shelter bytes: e-group 60, f-h 10, a-c 40, d 50; black's e-group
+    // 61, so that its halfway value is truncated.
+    PawnHashEntry pawns{};
+    pawns.shelter[White] = 10u << 24 | 60u << 16 | 50u << 8 | 40u;
+    pawns.shelter[Black] = 10u << 24 | 61u << 16 | 50u << 8 | 40u;
     const struct {
         const char* fen;
         std::uint32_t flags;
@@ -69,8 +68,8 @@ TEST(Safety, ShelterTermWithCastlingRights) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         if (!SetTestPosition(c.fen, position)) continue;
-        int mg = 0;
-        ApplyKingShelter(position, c.flags, mg, index);
+        const int mg = KingShelterPenalty(position, Black, c.flags, pawns) -
+                       KingShelterPenalty(position, White, c.flags, pawns);
         EXPECT_EQ(mg, c.mg);
     }
 }
@@ -113,7 +112,7 @@ TEST(Safety, KingAttackTally) {
         SCOPED_TRACE(c.fen);
         if (!SetTestPosition(c.fen, position)) continue;
         EvalState state;
-        PrepareEvalState(position, materialTable[EvaluateMaterial(position)].materialFlags, state);
+        PrepareEvalState(position, EvaluateMaterial(position).materialFlags, state);
         EvaluatePieces(position, state);
         EXPECT_EQ(state.attackerCount[White], c.count);
         EXPECT_EQ(state.attackWeight[White], c.weight);
