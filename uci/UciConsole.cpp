@@ -1,10 +1,7 @@
-// uci/UciConsole.cpp: the console layer, and every operating-system call of the engine: line
-// input from standard input that never blocks, one write per output line, the millisecond tick.
-#include <errno.h>
-#include <poll.h>
-#include <signal.h>
-#include <time.h>
-#include <unistd.h>
+// uci/UciConsole.cpp: the console layer's line framing, the same on every platform: input lines
+// that never block, one write per output line. Every operating-system call of the engine is in
+// the platform half behind uci/UciConsole.h.
+#include "uci/UciConsole.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,8 +12,6 @@ namespace kelvara {
 
 namespace {
 
-constexpr int InputFd = 0;
-constexpr int OutputFd = 1;
 constexpr int IdleWaitMs = 25;
 
 // Input is gathered in one fixed buffer, so a line may be as long as the buffer. A longer
@@ -68,20 +63,9 @@ void ScanBuffer() {
     }
 }
 
-// Reads what the descriptor has without waiting; false when nothing could be read.
+// Reads what standard input has without waiting; false when nothing could be read.
 bool ReadMore() {
     if (inputEnded) return false;
-    pollfd descriptor{InputFd, POLLIN, 0};
-    int ready = poll(&descriptor, 1, 0);
-    if (ready < 0) {
-        if (errno != EINTR) inputEnded = true;
-        return false;
-    }
-    if (ready == 0) return false;
-    if (descriptor.revents & POLLNVAL) {
-        inputEnded = true;
-        return false;
-    }
     if (inputHead > 0) {  // keep the unread bytes at the front so the buffer has room
         std::memmove(inputBuffer, inputBuffer + inputHead, inputTail - inputHead);
         inputTail -= inputHead;
@@ -95,15 +79,10 @@ bool ReadMore() {
         inputTail = scannedTo = 0;
         discardingLine = true;
     }
-    const ssize_t count = read(InputFd, inputBuffer + inputTail, InputCapacity - inputTail);
-    if (count < 0) {
-        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) inputEnded = true;
-        return false;
-    }
-    if (count == 0) {
-        inputEnded = true;
-        return false;
-    }
+    const std::ptrdiff_t count =
+        ReadAvailableInput(inputBuffer + inputTail, InputCapacity - inputTail);
+    if (count == InputClosed) inputEnded = true;
+    if (count <= 0) return false;
     inputTail += static_cast<std::size_t>(count);
     return true;
 }
@@ -126,9 +105,7 @@ std::string TrimmedText(const char* bytes, std::size_t length) {
 }  // namespace
 
 void InitConsole() {
-    // A GUI that goes away closes our output too; a write must then fail, not kill the engine
-    // before it has read the end of its input.
-    signal(SIGPIPE, SIG_IGN);
+    OpenConsole();
     inputHead = inputTail = scannedTo = lineEnd = 0;
     inputEnded = discardingLine = skipLineFeed = lineFound = false;
 }
@@ -167,30 +144,7 @@ void WriteLine(std::string_view text) {
     line.reserve(text.size() + 1);
     line.append(text);
     line.push_back('\n');
-    const char* bytes = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t written = write(OutputFd, bytes, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                pollfd descriptor{OutputFd, POLLOUT, 0};
-                poll(&descriptor, 1, 100);
-                continue;
-            }
-            return;  // the reader has gone: the line is lost
-        }
-        bytes += written;
-        left -= static_cast<std::size_t>(written);
-    }
-}
-
-std::uint32_t Tick() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000 +
-                             static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
-    return static_cast<std::uint32_t>(ms);
+    WriteOutput(line.data(), line.size());
 }
 
 bool WaitForInput(int milliseconds) {
@@ -198,9 +152,7 @@ bool WaitForInput(int milliseconds) {
     while (!InputAvailable()) {
         const std::uint32_t elapsed = Tick() - start;
         if (elapsed >= static_cast<std::uint32_t>(std::max(milliseconds, 0))) return false;
-        pollfd descriptor{InputFd, POLLIN, 0};
-        if (poll(&descriptor, 1, milliseconds - static_cast<int>(elapsed)) < 0 && errno != EINTR)
-            return InputAvailable();
+        AwaitInput(milliseconds - static_cast<int>(elapsed));
     }
     return true;
 }

@@ -1,0 +1,70 @@
+// uci/UciConsolePosix.cpp: the console layer's operating-system calls on Linux and other POSIX
+// systems: standard input read without waiting after a poll, output by write, the monotonic
+// clock.
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "uci/Uci.h"
+#include "uci/UciConsole.h"
+
+namespace kelvara {
+
+namespace {
+
+constexpr int InputFd = 0;
+constexpr int OutputFd = 1;
+
+}  // namespace
+
+void OpenConsole() {
+    // A GUI that goes away closes our output too; a write must then fail, not kill the engine
+    // before it has read the end of its input.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+std::ptrdiff_t ReadAvailableInput(char* buffer, std::size_t capacity) {
+    pollfd descriptor{InputFd, POLLIN, 0};
+    const int ready = poll(&descriptor, 1, 0);
+    if (ready < 0) return errno == EINTR ? 0 : InputClosed;
+    if (ready == 0) return 0;
+    if (descriptor.revents & POLLNVAL) return InputClosed;
+    const ssize_t count = read(InputFd, buffer, capacity);
+    if (count < 0)
+        return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK ? 0 : InputClosed;
+    return count == 0 ? InputClosed : count;
+}
+
+void AwaitInput(int milliseconds) {
+    pollfd descriptor{InputFd, POLLIN, 0};
+    poll(&descriptor, 1, milliseconds);
+}
+
+void WriteOutput(const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t written = write(OutputFd, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd descriptor{OutputFd, POLLOUT, 0};
+                poll(&descriptor, 1, 100);
+                continue;
+            }
+            return;  // the reader has gone: the line is lost
+        }
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+}
+
+std::uint32_t Tick() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+                             static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
+    return static_cast<std::uint32_t>(ms);
+}
+
+}  // namespace kelvara
