@@ -6,8 +6,18 @@ SETUP ?= scripts/setup.sh
 # default) tunes it for this machine, x86-64 makes a binary for any 64-bit x86 processor. Every
 # level but native builds in a folder of its own, build/release-<level>.
 ARCH ?= native
+# Profile-guided optimisation of the release engine (GCC): on, the default, first builds an
+# instrumented engine in build/release[-<level>]-training, runs it on the bench and a perft to
+# record where the time goes, and builds the release engine from that profile; the profile is
+# taken again whenever the instrumented engine changed. off builds the plain release engine.
+# Either way the code does the same: the bench total is the same.
+PGO ?= on
 PREFIX ?= /usr/local
 RELEASE_DIR := build/release$(if $(filter native,$(ARCH)),,-$(ARCH))
+TRAINING_DIR := $(RELEASE_DIR)-training
+PROFILE_DIR := $(abspath $(TRAINING_DIR))/profile
+# The perft of the training: castling, en passant and promotions on both sides.
+TRAINING_FEN := r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1
 # A run that finds no test fails: a suite that was not built must never pass.
 CTEST_FLAGS := --output-on-failure --no-tests=error --parallel 8 --timeout 900
 
@@ -18,8 +28,24 @@ run: release
 
 release:
 	@$(SETUP) build
-	cmake --preset release -B $(RELEASE_DIR) -DKELVARA_ARCH=$(ARCH) >/dev/null
+ifeq ($(PGO),off)
+	cmake --preset release -B $(RELEASE_DIR) -DKELVARA_ARCH=$(ARCH) -DKELVARA_PGO= >/dev/null
+else
+	cmake --preset release -B $(TRAINING_DIR) -DKELVARA_ARCH=$(ARCH) -DKELVARA_PGO=generate \
+		-DKELVARA_PGO_DIR=$(PROFILE_DIR) >/dev/null
+	cmake --build $(TRAINING_DIR) --target kelvara
+	@$(MAKE) --no-print-directory $(PROFILE_DIR)/trained
+	cmake --preset release -B $(RELEASE_DIR) -DKELVARA_ARCH=$(ARCH) -DKELVARA_PGO=use \
+		-DKELVARA_PGO_DIR=$(PROFILE_DIR) >/dev/null
+endif
 	cmake --build $(RELEASE_DIR)
+
+# The training run. A profile left from an older engine would not match the new one's code.
+$(PROFILE_DIR)/trained: $(TRAINING_DIR)/kelvara
+	rm -rf $(PROFILE_DIR)
+	$(TRAINING_DIR)/kelvara bench >/dev/null
+	printf 'position fen $(TRAINING_FEN)\nperft 5\nquit\n' | $(TRAINING_DIR)/kelvara >/dev/null
+	touch $@
 
 sanitize:
 	@$(SETUP) test
