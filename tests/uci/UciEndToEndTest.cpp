@@ -228,7 +228,9 @@ TEST(CommandLine, HelpNamesTheModesAndTheAnnouncedOptions) {
         const std::string line = lineStarting("  " + name + " ");
         ASSERT_NE(line, "");
         EXPECT_NE(line.find("default " + value), std::string::npos) << line;
-        if (!low.empty()) EXPECT_NE(line.find(low + " to " + high), std::string::npos) << line;
+        if (!low.empty()) {
+            EXPECT_NE(line.find(low + " to " + high), std::string::npos) << line;
+        }
     }
     EXPECT_GT(options, 0);
 }
