@@ -33,6 +33,15 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
+// A pipe whose ends close in the spawned engine, apart from the two it is given as its standard
+// input and output. pipe and fcntl rather than pipe2, which not every system has.
+bool OpenPipe(int (&ends)[2]) {
+    if (pipe(ends) != 0) return false;
+    fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
 bool TakeLine(EngineProcess& engine, std::string& line) {
     const std::size_t end = engine.pending.find('\n');
     if (end == std::string::npos) return false;
@@ -50,8 +59,8 @@ bool StartEngine(EngineProcess& engine, const std::vector<std::string>& argument
     // The engine may leave before reading all we send; that must fail a write, not kill us.
     signal(SIGPIPE, SIG_IGN);
     int input[2], output[2];
-    if (pipe2(input, O_CLOEXEC) != 0) return false;
-    if (pipe2(output, O_CLOEXEC) != 0) {
+    if (!OpenPipe(input)) return false;
+    if (!OpenPipe(output)) {
         close(input[0]);
         close(input[1]);
         return false;
