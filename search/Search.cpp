@@ -1,10 +1,11 @@
 // search/Search.cpp: iterative deepening and its reports, the root search, the main alpha-beta
-// search and the quiescence search. Everything a node needs lives in its own frame; the only
-// state shared between nodes is the game position, the history tables, the transposition table
-// and the search-time globals.
+// search and the quiescence search. Everything a node needs lives in its own call frame and its
+// search frame; the only state shared between nodes is the run's position, history tables and
+// clock, and the transposition table.
 #include "search/Search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <string>
 
@@ -13,11 +14,8 @@
 #include "eval/Evaluation.h"
 #include "eval/params.h"
 #include "hash/hash.h"
-#include "uci/Uci.h"
 
 namespace kelvara {
-
-SearchLimits searchLimits;
 
 namespace {
 
@@ -69,15 +67,16 @@ int NonPawnPieces(const Position& position) {
 // is read far more often: at fast time controls the budget can be a few milliseconds, less than
 // a poll interval takes, and a search must never run past it. An offline search (the bench)
 // reads no input, so that a closed or busy input cannot change its node count.
-inline void CountNode() {
-    ++nodeCount;
-    if ((nodeCount & ClockCheckMask) == 0 && Tick() - searchStartTick >= allottedTime)
-        stopSearch = true;
-    if (--pollCountdown < 1) {
-        if (searchLimits.offline)
-            pollCountdown = PollInterval;
+inline void CountNode(SearchClock& clock) {
+    ++clock.nodeCount;
+    if ((clock.nodeCount & ClockCheckMask) == 0 &&
+        clock.tick() - clock.startTick >= clock.allottedTime)
+        clock.stopSearch = true;
+    if (--clock.pollCountdown < 1) {
+        if (clock.offline)
+            clock.pollCountdown = PollInterval;
         else
-            PollInput();
+            clock.poll(clock);
     }
 }
 
@@ -131,13 +130,13 @@ Move BestStaticRootMove(const MoveList& rootList) {
 
 // "go searchmoves": keeps the listed root moves in their generation order. A list that names
 // no legal move is ignored, so the answer is still a legal move.
-void RestrictRootMoves(MoveList& rootList) {
-    if (searchLimits.searchMoveCount == 0) return;
+void RestrictRootMoves(SearchClock& clock, MoveList& rootList) {
+    if (clock.searchMoveCount == 0) return;
     int kept = 0;
     for (int i = 1; i <= rootList.count; ++i) {
         const Move move = rootList.moves[i];
-        const Move* begin = searchLimits.searchMoves;
-        const Move* end = begin + searchLimits.searchMoveCount;
+        const Move* begin = clock.searchMoves;
+        const Move* end = begin + clock.searchMoveCount;
         if (std::find(begin, end, move) == end) continue;
         ++kept;
         rootList.moves[kept] = move;
@@ -145,20 +144,35 @@ void RestrictRootMoves(MoveList& rootList) {
     }
     if (kept > 0)
         rootList.count = kept;
-    else if (!searchLimits.offline)
-        WriteLine("info string searchmoves names no legal move; searching all moves");
+    else if (!clock.offline)
+        clock.writeLine("info string searchmoves names no legal move; searching all moves");
 }
 
-std::string ReportLine(int iteration, std::uint32_t elapsed, Score score, const PvLine& pv) {
-    const std::uint64_t nps = elapsed == 0 ? 0 : nodeCount / elapsed * 1000;
+std::string ReportLine(const SearchClock& clock, int iteration, std::uint32_t elapsed, Score score,
+                       const PvLine& pv) {
+    const std::uint64_t nodes = clock.nodeCount;
+    const std::uint64_t nps = elapsed == 0 ? 0 : nodes / elapsed * 1000;
     std::string line = "info depth " + std::to_string(iteration) + " time " +
-                       std::to_string(elapsed) + " nodes " + std::to_string(nodeCount) + " nps " +
+                       std::to_string(elapsed) + " nodes " + std::to_string(nodes) + " nps " +
                        std::to_string(nps) + ScoreText(score) + " pv ";
     for (int i = 0; i < pv.count; ++i) line += MoveToText(pv.moves[i]) + " ";
     return line;
 }
 
 }  // namespace
+
+void ResetSearchCounters(SearchClock& clock) {
+    clock.nodeCount = 0;
+    clock.stopSearch = clock.stopRequested = false;
+    clock.pollCountdown = CountdownToNextPoll(clock);
+}
+
+// The first poll comes no later than the node limit, so "go nodes" stops on the count.
+int CountdownToNextPoll(const SearchClock& clock) {
+    if (clock.nodeLimit == 0 || clock.nodeCount >= clock.nodeLimit) return PollInterval;
+    return static_cast<int>(
+        std::min<std::uint64_t>(PollInterval, clock.nodeLimit - clock.nodeCount));
+}
 
 std::string ScoreText(Score score) {
     // Mates are counted in moves. Being mated at ply p scores p - 32000; the root side's own
@@ -191,18 +205,19 @@ void PromoteBestRootMove(MoveList& rootList, Move move) {
         }
 }
 
-Score IterativeDeepening(Position& position, HistoryTables& tables, PvLine& pv) {
+Score IterativeDeepening(Position& position, HistoryTables& tables, SearchClock& clock,
+                         PvLine& pv) {
     // Preparation
-    ResetSearchCounters();
+    ResetSearchCounters(clock);
     ClearHistory(tables);
     HashNewSearch();
     MoveList rootList;
     BuildRootMoves(position, rootList);
-    RestrictRootMoves(rootList);
-    searchStartTick = Tick();
+    RestrictRootMoves(clock, rootList);
+    clock.startTick = clock.tick();
     Score score = -MateScore, previousScore = -MateScore;
-    startAllottedTime = allottedTime;
-
+    clock.startAllottedTime = clock.allottedTime;
+    SearchRun run{position, tables, clock, {}};
     // Whatever stops the search from here on, the answer is a legal move of this position.
     pv.count = 0;
     if (rootList.count > 0) {
@@ -210,7 +225,7 @@ Score IterativeDeepening(Position& position, HistoryTables& tables, PvLine& pv) 
         pv.moves[0] = BestStaticRootMove(rootList);
     }
     const int lastIteration =
-        searchLimits.depth > 0 ? std::min(searchLimits.depth, MaxIterations) : MaxIterations;
+        clock.depth > 0 ? std::min(clock.depth, MaxIterations) : MaxIterations;
     std::string report;
     bool reportPrinted = true;
     Move reportedMove = 0;
@@ -219,56 +234,52 @@ Score IterativeDeepening(Position& position, HistoryTables& tables, PvLine& pv) 
     int iteration = 1;
     for (; iteration <= lastIteration && rootList.count > 0; ++iteration) {
         // Budget of this iteration: more time while the score is unstable
-        allottedTime =
-            std::abs(previousScore - score) > UnstableScoreMargin ? maximumTime : startAllottedTime;
+        clock.allottedTime = std::abs(previousScore - score) > UnstableScoreMargin
+                                 ? clock.maximumTime
+                                 : clock.startAllottedTime;
         previousScore = score;
-        score = RootSearch(position, tables, -MateScore, MateScore, OnePly * (iteration - 1),
-                           rootList, pv);
-        if (stopSearch) break;
+        score = RootSearch(run, -MateScore, MateScore, OnePly * (iteration - 1), rootList, pv);
+        if (clock.stopSearch) break;
         PromoteBestRootMove(rootList, pv.moves[0]);
 
         // Report
-        const std::uint32_t elapsed = Tick() - searchStartTick;
-        report = ReportLine(iteration, elapsed, score, pv);
+        const std::uint32_t elapsed = clock.tick() - clock.startTick;
+        report = ReportLine(clock, iteration, elapsed, score, pv);
         reportedMove = pv.moves[0];
         reportedScore = score;
-        reportPrinted = searchLimits.reportAll || iteration > AlwaysReportedIteration ||
-                        double(elapsed) > ReportFraction * double(allottedTime);
-        if (reportPrinted && !searchLimits.offline) WriteLine(report);
+        reportPrinted = clock.reportAll || iteration > AlwaysReportedIteration ||
+                        double(elapsed) > ReportFraction * double(clock.allottedTime);
+        if (reportPrinted && !clock.offline) clock.writeLine(report);
 
         // Whether to start another iteration
-        if (searchLimits.mate > 0 && score > MateBound &&
-            (MateScore - score) / 2 <= searchLimits.mate)
-            break;
-        if (!fixedTime && double(elapsed) > StopFraction * double(allottedTime) &&
-            allottedTime == startAllottedTime)
+        if (clock.mate > 0 && score > MateBound && (MateScore - score) / 2 <= clock.mate) break;
+        if (!clock.fixedTime && double(elapsed) > StopFraction * double(clock.allottedTime) &&
+            clock.allottedTime == clock.startAllottedTime)
             break;
         // The poll would end the next iteration at once; it is not worth starting.
-        if (elapsed >= allottedTime) break;
+        if (elapsed >= clock.allottedTime) break;
     }
     // Every answer carries a score. When an interrupted iteration had already found a better
     // first move, the answer is that move, and the report is its line: the score the root
     // search returned is then that move's exact score.
-    if (stopSearch && pv.count > 0 && pv.moves[0] != reportedMove && score > -MateScore) {
-        report = ReportLine(iteration, Tick() - searchStartTick, score, pv);
+    if (clock.stopSearch && pv.count > 0 && pv.moves[0] != reportedMove && score > -MateScore) {
+        report = ReportLine(clock, iteration, clock.tick() - clock.startTick, score, pv);
         reportedScore = score;
         reportPrinted = false;
     }
-    if (!reportPrinted && !searchLimits.offline) WriteLine(report);
-    // In analysis and while pondering the protocol allows no answer before the GUI asks for
-    // it, whatever ended the iterations: a limit, the last iteration, or no legal move.
-    if ((infiniteSearch || pondering) && !stopRequested && !searchLimits.offline) {
-        stopSearch = false;
-        WaitForStop();
-    }
+    if (!reportPrinted && !clock.offline) clock.writeLine(report);
     return reportedScore;
 }
 
-Score RootSearch(Position& position, HistoryTables& tables, Score alpha, Score beta, Depth depth,
-                 MoveList& rootList, PvLine& pv) {
+Score RootSearch(SearchRun& run, Score alpha, Score beta, Depth depth, MoveList& rootList,
+                 PvLine& pv) {
+    Position& position = run.position;
+    SearchClock& clock = run.clock;
+    SearchFrame* const root = run.frames;
+    root->ply = 1;
+    const PvLine& childPv = root[1].line;
     PvLine bestLine = pv;
     pv.count = 0;
-    PvLine childPv;
     if (rootList.count > 1) SortMoves(rootList);
     CheckInfo checkInfo;
     ComputeCheckInfo(position, checkInfo);
@@ -280,39 +291,39 @@ Score RootSearch(Position& position, HistoryTables& tables, Score alpha, Score b
 
     for (int i = 1; i <= rootList.count; ++i) {
         const Move move = rootList.moves[i];
-        if (depth > CurrentMoveMinDepth && allottedTime > CurrentMoveMinTime &&
-            !searchLimits.offline)
-            WriteLine("info currmove " + MoveToText(move) + " currmovenumber " + std::to_string(i));
+        if (depth > CurrentMoveMinDepth && clock.allottedTime > CurrentMoveMinTime &&
+            !clock.offline)
+            clock.writeLine("info currmove " + MoveToText(move) + " currmovenumber " +
+                            std::to_string(i));
         const bool givesCheck = GivesCheck(position, checkInfo, move);
         bool danger = false;
         const Depth ext =
             SearchExtension(position, rootList, move, pieceCount, true, givesCheck, danger);
         MakeClassifiedMove(position, move, Legality::Legal, givesCheck, undo);
-        const std::uint64_t nodesBefore = nodeCount;
+        const std::uint64_t nodesBefore = clock.nodeCount;
         const Depth newDepth = depth + ext - OnePly;
 
         if (i == 1) {
-            v = -AlphaBeta(position, tables, -beta, -alpha, newDepth, 2, childPv, true, 0);
+            v = -AlphaBeta(run, ChildFrame(root), -beta, -alpha, newDepth);
         } else {
             bool searchFurther = true;
             if (depth >= RootReductionMinDepth && !danger && i > RootReductionStart) {
-                v = -AlphaBeta(position, tables, -alpha - 1, -alpha, newDepth - OnePly, 2, childPv,
-                               true, 0);
+                v = -AlphaBeta(run, ChildFrame(root), -alpha - 1, -alpha, newDepth - OnePly);
                 searchFurther = v > alpha;
             }
             if (searchFurther) {
-                v = -AlphaBeta(position, tables, -alpha - 1, -alpha, newDepth, 2, childPv, true, 0);
-                if (v > alpha && !stopSearch) {
+                v = -AlphaBeta(run, ChildFrame(root), -alpha - 1, -alpha, newDepth);
+                if (v > alpha && !clock.stopSearch) {
                     // A new best move needs time to be confirmed.
-                    allottedTime = maximumTime;
+                    clock.allottedTime = clock.maximumTime;
                     SetTableLine(pv, move);
-                    v = -AlphaBeta(position, tables, -beta, -alpha, newDepth, 2, childPv, true, 0);
+                    v = -AlphaBeta(run, ChildFrame(root), -beta, -alpha, newDepth);
                 }
             }
         }
-        rootList.scores[i] = int(std::min(nodeCount - nodesBefore, RootNodeScoreCap));
+        rootList.scores[i] = int(std::min(clock.nodeCount - nodesBefore, RootNodeScoreCap));
         UnmakeMove(side, position, undo);
-        if (stopSearch) break;
+        if (clock.stopSearch) break;
 
         if (v > best) {
             best = v;
@@ -328,17 +339,27 @@ Score RootSearch(Position& position, HistoryTables& tables, Score alpha, Score b
     return best;
 }
 
-Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score beta, Depth depth,
-                int ply, PvLine& pv, bool nullAllowed, Move excludedMove) {
+Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth depth) {
+    assert(frame + 1 < run.frames + FrameCount);
     // Quiescence at the horizon
-    if (depth < OnePly) return Quiesce(position, alpha, beta, 0, ply, pv);
+    if (depth < OnePly) return Quiesce(run, frame, alpha, beta, 0);
 
+    Position& position = run.position;
+    HistoryTables& tables = run.tables;
+    SearchClock& clock = run.clock;
+    const int ply = frame->ply;
+    const bool nullAllowed = frame->nullAllowed;
+    const Move excludedMove = frame->excludedMove;
+    PvLine& pv = frame->line;
+    // Every search that the node starts, of a child or of its own position, leaves its line in
+    // the next frame.
+    const PvLine& childPv = frame[1].line;
     pv.count = 0;
     pv.moves[0] = 0;
-    CountNode();
+    CountNode(clock);
 
     // Draws, the ply limit and a stop
-    if (IsDraw(position) || ply >= MaxPly || stopSearch) return 0;
+    if (IsDraw(position) || ply >= MaxPly || clock.stopSearch) return 0;
 
     const bool pvNode = beta - alpha > 1;
     const Score origAlpha = alpha;
@@ -399,8 +420,6 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
             refinedEval = ttScore;
     }
 
-    // Every search that the selective steps start from inside the node shares one line.
-    PvLine localPv;
     Move threatMove = 0;
     bool mateThreat = false;
 
@@ -409,7 +428,7 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
         hashMove == 0 && nullAllowed && excludedMove == 0 &&
         refinedEval + FutilityMargin[depth] <= alpha && !PawnAboutToPromote(position)) {
         const Score v = alpha - FutilityMargin[depth];
-        const Score w = Quiesce(position, v, v + 1, 0, ply, localPv);
+        const Score w = Quiesce(run, NestedFrame(frame, NoMove), v, v + 1, 0);
         if (w <= v) return w;
     }
 
@@ -428,18 +447,17 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
             const int reduction =
                 NullMoveReduction(depth, refinedEval - NullMoveDeepMargin >= beta);
             MakeNullMove(position);
-            Score v = -AlphaBeta(position, tables, -beta, -alpha, depth - OnePly * reduction,
-                                 ply + 1, localPv, false, 0);
+            Score v = -AlphaBeta(run, PassFrame(frame), -beta, -alpha, depth - OnePly * reduction);
             UndoNullMove(position, undo);
             // A search cut short by the stop proves nothing and must not be stored as a bound.
-            if (stopSearch) return 0;
+            if (clock.stopSearch) return 0;
             if (v >= beta) {
                 // A mate found after passing says nothing about a mate with the real moves.
                 if (v > MateBound) v = beta;
                 if (depth < NullVerifyMinDepth ||
-                    AlphaBeta(position, tables, alpha, beta, depth - NullVerifyReduction, ply,
-                              localPv, false, 0) >= beta) {
-                    if (stopSearch) return 0;
+                    AlphaBeta(run, NestedFrame(frame, NoMove), alpha, beta,
+                              depth - NullVerifyReduction) >= beta) {
+                    if (clock.stopSearch) return 0;
                     store(v, depth, BOUND_LOWER, 0);
                     return v;
                 }
@@ -447,7 +465,7 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
                 // What the opponent would do with a free move: move-count pruning spares the
                 // moves that answer it, and a mate threat stops the pruning altogether.
                 mateThreat = v < -MateBound;
-                if (localPv.count > 0) threatMove = localPv.moves[0];
+                if (childPv.count > 0) threatMove = childPv.moves[0];
             }
         }
     }
@@ -456,10 +474,10 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
     if (hashMove == 0 && depth >= IidMinDepth[pvNode] && excludedMove == 0 && !position.inCheck &&
         (pvNode || staticEval >= beta - IidWindowMargin)) {
         const Depth iidDepth = pvNode ? depth - 2 * OnePly : depth / 2;
-        const Score v = AlphaBeta(position, tables, alpha, beta, iidDepth, ply, localPv, false, 0);
+        const Score v = AlphaBeta(run, NestedFrame(frame, NoMove), alpha, beta, iidDepth);
         if (v > alpha) {
             // Taken as a table entry would be, so that the singular test can judge the move.
-            hashMove = localPv.moves[0];
+            hashMove = childPv.moves[0];
             ttDepth = iidDepth;
             ttScore = pvNode ? v : beta;
             ttBound = BOUND_LOWER;
@@ -470,7 +488,6 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
     MoveList list, badCaptures, triedMoves;
     ComputeCheckInfo(position, checkInfo);
     PrepareSearchList(position, list, badCaptures, ply, hashMove, tables, checkInfo);
-    PvLine childPv;
 
     Move move;
     while ((move = PickMove(list, badCaptures, position, hashMove)) != 0) {
@@ -488,8 +505,7 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
             ext < MaxExtension && (ttBound == BOUND_LOWER || ttBound == BOUND_EXACT) &&
             ttDepth >= depth - SingularDraftSlack && std::abs(ttScore) < MateBound) {
             const Score r = ttScore - SingularMargin;
-            const Score v =
-                AlphaBeta(position, tables, r - 1, r, depth / 2, ply, localPv, false, move);
+            const Score v = AlphaBeta(run, NestedFrame(frame, move), r - 1, r, depth / 2);
             if (v < r) {
                 ext = MaxExtension;
                 danger = true;
@@ -541,26 +557,23 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
         }
         Score v;
         if (moveCount == 1) {
-            v = -AlphaBeta(position, tables, -beta, -alpha, newDepth, ply + 1, childPv, true, 0);
+            v = -AlphaBeta(run, ChildFrame(frame), -beta, -alpha, newDepth);
         } else {
             bool searchFurther = true;
             // Late-move reduction: a late quiet move is first searched one ply shallower
             if (depth >= LateMoveMinDepth && !givesCheck && !danger && !mateThreat &&
                 moveCount > LateMoveStart[pvNode] && !killer) {
-                v = -AlphaBeta(position, tables, -alpha - 1, -alpha, newDepth - OnePly, ply + 1,
-                               childPv, true, 0);
+                v = -AlphaBeta(run, ChildFrame(frame), -alpha - 1, -alpha, newDepth - OnePly);
                 searchFurther = v > alpha;
             }
             if (searchFurther) {
-                v = -AlphaBeta(position, tables, -alpha - 1, -alpha, newDepth, ply + 1, childPv,
-                               true, 0);
+                v = -AlphaBeta(run, ChildFrame(frame), -alpha - 1, -alpha, newDepth);
                 if (pvNode && v > alpha && v < beta)
-                    v = -AlphaBeta(position, tables, -beta, -alpha, newDepth, ply + 1, childPv,
-                                   true, 0);
+                    v = -AlphaBeta(run, ChildFrame(frame), -beta, -alpha, newDepth);
             }
         }
         UnmakeMove(side, position, undo);
-        if (stopSearch) break;
+        if (clock.stopSearch) break;
 
         if (v > best) {
             best = v;
@@ -578,11 +591,11 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
     }
 
     // Mate, stalemate, or the result of the moves searched
-    if (moveCount == 0 && !stopSearch) {
+    if (moveCount == 0 && !clock.stopSearch) {
         if (excludedMove != 0) return alpha;
         return position.inCheck ? ply - MateScore : 0;
     }
-    if (!stopSearch) {
+    if (!clock.stopSearch) {
         if (alpha == origAlpha)
             store(best, depth, BOUND_UPPER, 0);
         else
@@ -591,11 +604,17 @@ Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score be
     return best;
 }
 
-Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply, PvLine& pv) {
-    CountNode();
+Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth qdepth) {
+    assert(frame + 1 < run.frames + FrameCount);
+    Position& position = run.position;
+    SearchClock& clock = run.clock;
+    const int ply = frame->ply;
+    PvLine& pv = frame->line;
+    const PvLine& childPv = frame[1].line;
+    CountNode(clock);
     pv.count = 0;
     pv.moves[0] = 0;
-    if (IsDraw(position) || ply >= MaxPly || stopSearch) return 0;
+    if (IsDraw(position) || ply >= MaxPly || clock.stopSearch) return 0;
 
     const bool pvNode = beta - alpha > 1;
     const Score origAlpha = alpha;
@@ -642,7 +661,6 @@ Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply
     if (inCheck && list.count == 0) return ply - MateScore;
     if (inCheck && list.count == 1) ext = SingleEvasionExtension;
     const int pieceCount = NonPawnPieces(position);
-    PvLine childPv;
 
     Move move;
     while (alpha < beta && (move = NextMove(list)) != 0) {
@@ -666,7 +684,7 @@ Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply
         if (!pvNode && !inCheck && !promotion && StaticExchangeLoses(position, move)) continue;
 
         if (!MakeClassifiedMove(position, move, status, givesCheck, undo)) continue;
-        const Score v = -Quiesce(position, -beta, -alpha, qdepth + ext - OnePly, ply + 1, childPv);
+        const Score v = -Quiesce(run, ChildFrame(frame), -beta, -alpha, qdepth + ext - OnePly);
         UnmakeMove(side, position, undo);
         if (v > best) {
             best = v;
@@ -678,7 +696,7 @@ Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply
     }
 
     const Bound bound = best <= origAlpha ? BOUND_UPPER : best >= beta ? BOUND_LOWER : BOUND_EXACT;
-    if (!stopSearch)
+    if (!clock.stopSearch)
         HashStore(position, ScoreToHash(best, ply), 0, staticEval, 0, hashGeneration, pv.moves[0],
                   bound);
     return best;

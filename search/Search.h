@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "board/BitBoards.h"
 #include "board/Board.h"
@@ -27,17 +28,101 @@ struct PvLine {
     Move moves[PvCapacity];
 };
 
-// What a "go" asks beyond its budget and the limits of the time manager; zero fields are
-// absent. Set by the "go" handler and the bench before the search starts.
-struct SearchLimits {
-    int depth;            // last iteration to run
-    int mate;             // answer once a mate in this many moves or fewer is found
-    bool reportAll;       // print every finished iteration, not only the long ones
-    bool offline;         // no "info" lines and no input: the bench depends on neither
-    int searchMoveCount;  // root moves to search, 0 for all
+// Nodes between two polls: about 3 ms at a million nodes a second. A "ponderhit" or "stop"
+// waits that long at most, which must stay below the few milliseconds a low clock has left;
+// the poll itself costs about a microsecond.
+inline constexpr int PollInterval = 4096;
+
+// One search's budget, limits, counters and stop flags. Whoever starts a search (the "go"
+// handler, the bench, a test) owns one for its length and hands it to the search by reference;
+// the front end's NewSearchClock gives a fresh one. The search reaches the program around it
+// only through the three hooks at the end: the poll, which reads the input and the clock and
+// writes the fields below, the millisecond tick, and the output of its report lines.
+struct SearchClock {
+    // Budget, in milliseconds of the tick
+    std::uint32_t startTick;          // tick at the start of the search
+    std::uint32_t allottedTime;       // current budget; reaching it stops the search
+    std::uint32_t maximumTime;        // the budget when the search needs more time
+    std::uint32_t startAllottedTime;  // the normal budget, to tell whether it was raised
+    std::uint32_t savedAllottedTime;  // the clock budget, kept aside while pondering
+    std::uint32_t savedMaximumTime;
+    // Limits; zero fields are absent
+    int depth;                // last iteration to run
+    int mate;                 // answer once a mate in this many moves or fewer is found
+    std::uint64_t nodeLimit;  // "go nodes": stop once nodeCount reaches it
+    bool pondering;           // set by "go ponder", cleared by "ponderhit"
+    bool infinite;            // "go infinite": the answer waits for "stop"
+    bool fixedTime;           // "go movetime": the budget is exact, no early stop
+    bool reportAll;           // print every finished iteration, not only the long ones
+    bool offline;             // no "info" lines and no input: the bench depends on neither
+    int searchMoveCount;      // root moves to search, 0 for all
     Move searchMoves[MaxMoves];
+    // Counters
+    std::uint64_t nodeCount;  // nodes of this search
+    int pollCountdown;        // nodes left until the next poll
+    // Stop flags, and what the poll read that the command loop acts on after the search
+    bool stopSearch;          // every search level unwinds at its next check
+    bool stopRequested;       // "stop" or "quit" arrived during this search
+    bool quitRequested;       // "quit" or the end of input arrived
+    std::string heldCommand;  // a command for an idle engine; it ended the search and runs next
+    // Hooks
+    void (*poll)(SearchClock& clock);  // called when pollCountdown drops below 1
+    std::uint32_t (*tick)();           // milliseconds from a fixed origin, wrapping at 2^32
+    void (*writeLine)(std::string_view text);
 };
-extern SearchLimits searchLimits;
+
+// The counters of a new search: no nodes, no stop, the first poll due.
+void ResetSearchCounters(SearchClock& clock);
+// Nodes until the next poll: the interval, or fewer so that "go nodes" stops on its count.
+int CountdownToNextPoll(const SearchClock& clock);
+
+// One node of the search's stack. Every call of AlphaBeta and Quiesce takes the frame after its
+// caller's, also the searches that a node starts on its own position at its own ply (internal
+// deepening, the null-move verification, the singular test, razoring), so that none of them
+// overwrites what the node was asked.
+struct SearchFrame {
+    int ply;            // half moves from the root, which is at ply 1
+    bool nullAllowed;   // a null move may be tried: not right after one, nor in a nested search
+    Move excludedMove;  // the move the singular test leaves out, 0 for none
+    PvLine line;        // the node's principal variation
+};
+// Frames for the longest chain of nested nodes. Along a chain the ply grows up to MaxPly or the
+// depth shrinks by at least four half plies at each nested search, from at most two per
+// iteration: fewer than MaxPly + MaxIterations frames in all.
+inline constexpr int FrameCount = MaxPly + MaxIterations;
+
+// What one search works on. The frames live with the search, not on the call stack, so that a
+// node can hand its children their frame.
+struct SearchRun {
+    Position& position;
+    HistoryTables& tables;
+    SearchClock& clock;
+    SearchFrame frames[FrameCount];
+};
+
+// The frame of a child node after a move: one ply deeper, every step allowed.
+inline SearchFrame* ChildFrame(SearchFrame* frame) {
+    SearchFrame* child = frame + 1;
+    child->ply = frame->ply + 1;
+    child->nullAllowed = true;
+    child->excludedMove = NoMove;
+    return child;
+}
+// The frame of the node after a null move: one ply deeper, and no second pass in a row.
+inline SearchFrame* PassFrame(SearchFrame* frame) {
+    SearchFrame* child = ChildFrame(frame);
+    child->nullAllowed = false;
+    return child;
+}
+// The frame of a search of the node's own position: the same ply, no pass, and the move that
+// the search leaves out (NoMove for none).
+inline SearchFrame* NestedFrame(SearchFrame* frame, Move excluded) {
+    SearchFrame* nested = frame + 1;
+    nested->ply = frame->ply;
+    nested->nullAllowed = false;
+    nested->excludedMove = excluded;
+    return nested;
+}
 
 // The legal moves of the position, each scored by the static evaluation of the position after
 // it (from the opponent's side). The position is restored exactly.
@@ -46,13 +131,14 @@ void BuildRootMoves(Position& position, MoveList& list);
 // Searches the position and leaves the answer in pv (empty when there is no legal move). The
 // result is the score that the last "info" line reports for that line, or -MateScore when the
 // search ended before it had one.
-Score IterativeDeepening(Position& position, HistoryTables& tables, PvLine& pv);
+Score IterativeDeepening(Position& position, HistoryTables& tables, SearchClock& clock, PvLine& pv);
 void PromoteBestRootMove(MoveList& rootList, Move move);
-Score RootSearch(Position& position, HistoryTables& tables, Score alpha, Score beta, Depth depth,
-                 MoveList& rootList, PvLine& pv);
-Score AlphaBeta(Position& position, HistoryTables& tables, Score alpha, Score beta, Depth depth,
-                int ply, PvLine& pv, bool nullAllowed, Move excludedMove);
-Score Quiesce(Position& position, Score alpha, Score beta, Depth qdepth, int ply, PvLine& pv);
+// The root node, at ply 1, whose line is pv; its children take the run's first frame.
+Score RootSearch(SearchRun& run, Score alpha, Score beta, Depth depth, MoveList& rootList,
+                 PvLine& pv);
+// The node of the frame; its line is left in frame->line.
+Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth depth);
+Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth qdepth);
 
 bool IsDraw(const Position& position);
 Depth SearchExtension(const Position& position, const MoveList& list, Move move, int pieceCount,

@@ -77,20 +77,18 @@ void BenchCommand(Engine& engine) {
     for (int i = 0; i < BenchPositionCount; ++i) {
         SetFromFen(BenchPositions[i], position);
         HashClear();
-        ClearSearchLimits();
-        searchLimits = {};
-        searchLimits.depth = BenchDepth;
-        searchLimits.offline = true;
-        IterativeDeepening(position, engine.tables, pv);
-        totalNodes += nodeCount;
+        SearchClock clock = NewSearchClock();
+        clock.depth = BenchDepth;
+        clock.offline = true;
+        IterativeDeepening(position, engine.tables, clock, pv);
+        totalNodes += clock.nodeCount;
         WriteLine("position " + std::to_string(i + 1) + "/" + std::to_string(BenchPositionCount) +
-                  " nodes " + std::to_string(nodeCount) + " bestmove " +
+                  " nodes " + std::to_string(clock.nodeCount) + " bestmove " +
                   (pv.count > 0 ? MoveToText(pv.moves[0]) : std::string("0000")) + " fen " +
                   BenchPositions[i]);
     }
     const std::uint32_t elapsed = Tick() - start;
     const std::uint64_t nps = elapsed == 0 ? 0 : totalNodes * 1000 / elapsed;
-    searchLimits = {};
     WriteLine(std::to_string(totalNodes) + " nodes " + std::to_string(nps) + " nps");
 }
 

@@ -19,9 +19,6 @@
 
 namespace kelvara {
 
-bool quitRequested = false;
-std::string heldCommand;
-
 namespace {
 
 constexpr int MinHashMegabytes = 8;
@@ -138,13 +135,14 @@ void InitEngine() {
     while (!HashResize(buckets) && buckets > 1) buckets /= 2;
     // Console
     InitConsole();
-    quitRequested = false;
 }
 
 void ResetEngine(Engine& engine) {
     SetFromFen(StartFen, engine.position);
     engine.fullmoveNumber = 1;
     engine.ponderEnabled = true;
+    engine.quitRequested = false;
+    engine.heldCommand.clear();
 }
 
 void ReleaseEngine() {
@@ -154,10 +152,10 @@ void ReleaseEngine() {
 }
 
 void CommandLoop(Engine& engine) {
-    while (!quitRequested) {
-        if (!heldCommand.empty()) {
-            const std::string line = std::move(heldCommand);
-            heldCommand.clear();
+    while (!engine.quitRequested) {
+        if (!engine.heldCommand.empty()) {
+            const std::string line = std::move(engine.heldCommand);
+            engine.heldCommand.clear();
             DispatchCommand(line, engine);
             continue;
         }
@@ -212,7 +210,7 @@ void DispatchCommand(std::string_view line, Engine& engine) {
         case Command::None:
             break;
         case Command::Quit:
-            quitRequested = true;
+            engine.quitRequested = true;
             break;
         case Command::Eval:
             EvalCommand(engine.position);

@@ -32,13 +32,6 @@ void IdleWait();
 // Waits up to the given time for input; true when InputAvailable would now be true.
 bool WaitForInput(int milliseconds);
 
-// Set when "quit" (or the end of input) was read, by the command loop or by the poll of a
-// running search; the command loop ends once the current command is done.
-extern bool quitRequested;
-// A command read during a search that only an idle engine can carry out ("position", "go",
-// "setoption" and the like). It ends the search and runs next, before any further input.
-extern std::string heldCommand;
-
 // The engine between commands. The program entry creates the one record and hands it to the
 // command loop; every command reaches the game and the options through it.
 struct Engine {
@@ -47,6 +40,12 @@ struct Engine {
     HistoryTables tables;  // killers and history of the search, cleared by each search
     PvLine answerLine;     // the line of the last search, whose first move is the answer
     bool ponderEnabled;    // the "Ponder" option
+    // Set when "quit" (or the end of input) was read, by the command loop or by the poll of a
+    // running search; the command loop ends once the current command is done.
+    bool quitRequested;
+    // A command read during a search that only an idle engine can carry out ("position", "go",
+    // "setoption" and the like). It ended the search and runs next, before any further input.
+    std::string heldCommand;
 };
 
 // Start-up, the command loop and the dispatcher.
@@ -86,48 +85,29 @@ void PerftCommand(std::string_view line, Position& position);
 void GoCommand(std::string_view line, Engine& engine);
 void BenchCommand(Engine& engine);
 
-// Search-time state: the budget of the running search, its limits, and the poll that reads
-// the clock and the input while the search runs on this one thread.
-// Nodes between two polls: about 3 ms at a million nodes a second. A "ponderhit" or "stop"
-// waits that long at most, which must stay below the few milliseconds a low clock has left;
-// the poll itself costs about a microsecond.
-inline constexpr int PollInterval = 4096;
+// Search-time state: the budget of a search from the "go" line, and the poll that reads the
+// clock and the input while the search runs on this one thread. Both work on the search's
+// SearchClock.
 inline constexpr std::uint32_t PonderTime = 86400000;     // 24 hours: pondering
 inline constexpr std::uint32_t InfiniteTime = 172800000;  // 48 hours: no clock limit
 
-extern std::uint64_t nodeCount;          // nodes of this search
-extern int pollCountdown;                // nodes left until the next poll
-extern bool stopSearch;                  // every search level unwinds at its next check
-extern bool stopRequested;               // "stop" or "quit" arrived during this search
-extern std::uint32_t searchStartTick;    // Tick() at the start of the search
-extern std::uint32_t allottedTime;       // current budget in ms; reaching it stops the search
-extern std::uint32_t maximumTime;        // the budget when the search needs more time
-extern std::uint32_t startAllottedTime;  // the normal budget, to tell whether it was raised
-extern std::uint32_t savedAllottedTime;  // the clock budget, kept aside while pondering
-extern std::uint32_t savedMaximumTime;
-extern bool pondering;           // set by "go ponder", cleared by "ponderhit"
-extern bool infiniteSearch;      // "go infinite": the answer waits for "stop"
-extern bool fixedTime;           // "go movetime": the budget is exact, no early stop
-extern std::uint64_t nodeLimit;  // "go nodes": stop once nodeCount reaches it; 0 none
-
-// Back to a search without limits: both budgets InfiniteTime, no node limit, no flags.
-void ClearSearchLimits();
-// Sets allottedTime and maximumTime from the clock values of a "go" line (0 when absent).
-// Negative values read as 0; a movestogo of 0 or less counts as absent.
-void AllocateTime(const Position& position, std::int64_t wtime, std::int64_t btime,
-                  std::int64_t winc, std::int64_t binc, std::int64_t movestogo);
+// A clock for a new search: no limits (both budgets InfiniteTime), no counts and no flags, the
+// start tick now, and the hooks on the console and PollInput. Every search starts from one.
+SearchClock NewSearchClock();
+// Sets the clock's allotted and maximum time from the clock values of a "go" line (0 when
+// absent). Negative values read as 0; a movestogo of 0 or less counts as absent.
+void AllocateTime(SearchClock& clock, const Position& position, std::int64_t wtime,
+                  std::int64_t btime, std::int64_t winc, std::int64_t binc, std::int64_t movestogo);
 // Caps both budgets at the given time and switches the early stop off.
-void SetMoveTime(std::int64_t milliseconds);
-// Starts the counters of a new search: no nodes, no stop, the first poll due.
-void ResetSearchCounters();
-// Called by the search when pollCountdown drops below 1: checks the clock and the node limit
-// and reads the input lines waiting, up to the one that ends the search.
-void PollInput();
+void SetMoveTime(SearchClock& clock, std::int64_t milliseconds);
+// The search's poll: checks the clock and the node limit and reads the input lines waiting, up
+// to the one that ends the search.
+void PollInput(SearchClock& clock);
 // Acts on one line read while a search runs or waits; true when the line ends a wait
 // ("stop", "quit", "ponderhit").
-bool HandleSearchInput(std::string_view line);
+bool HandleSearchInput(SearchClock& clock, std::string_view line);
 // Holds back the answer of a finished ponder or infinite search until "stop", "quit" or
 // "ponderhit", sleeping on the input meanwhile.
-void WaitForStop();
+void WaitForStop(SearchClock& clock);
 
 }  // namespace kelvara

@@ -77,8 +77,10 @@ std::int64_t ParseNumber(std::string_view word) {
 }
 
 // Reads the parameters word by word, so that one keyword cannot be mistaken for part of
-// another. A keyword whose value is missing or is another keyword reads as 0.
-void ParseGo(std::string_view text, const Position& position, GoRequest& request) {
+// another. A keyword whose value is missing or is another keyword reads as 0. The searchmoves
+// go straight into the clock's list.
+void ParseGo(std::string_view text, const Position& position, GoRequest& request,
+             SearchClock& clock) {
     NextWord(text);  // "go"
     std::string_view word = NextWord(text);
     while (!word.empty()) {
@@ -91,10 +93,8 @@ void ParseGo(std::string_view text, const Position& position, GoRequest& request
             for (word = NextWord(text); !word.empty() && !IsGoKeyword(word); word = NextWord(text))
                 if ((word.size() == 4 || word.size() == 5) &&
                     SquareFromName(word.substr(0, 2)) >= 0 &&
-                    SquareFromName(word.substr(2, 2)) >= 0 &&
-                    searchLimits.searchMoveCount < MaxMoves)
-                    searchLimits.searchMoves[searchLimits.searchMoveCount++] =
-                        TextToMove(word, position);
+                    SquareFromName(word.substr(2, 2)) >= 0 && clock.searchMoveCount < MaxMoves)
+                    clock.searchMoves[clock.searchMoveCount++] = TextToMove(word, position);
             continue;
         } else if (const NumberParameter* parameter = FindNumberParameter(word)) {
             std::int64_t value = 0;
@@ -117,43 +117,50 @@ void GoCommand(std::string_view line, Engine& engine) {
     Position& position = engine.position;
     PvLine& pv = engine.answerLine;
     GoRequest request{};
-    searchLimits = {};
-    ParseGo(line, position, request);
+    SearchClock clock = NewSearchClock();
+    ParseGo(line, position, request, clock);
     request.hasMate = request.hasMate && request.mate > 0;  // "mate 0" asks for nothing
 
     // Budget. Without a clock and without any limit the search is an analysis: a bare "go"
     // means "go infinite".
-    ClearSearchLimits();
     const bool limited =
         request.hasDepth || request.hasNodes || request.hasMate || request.hasMovetime;
     if (request.infinite || (!request.clock && !limited && !request.ponder))
-        infiniteSearch = true;
+        clock.infinite = true;
     else if (request.clock)
-        AllocateTime(position, request.wtime, request.btime, request.winc, request.binc,
+        AllocateTime(clock, position, request.wtime, request.btime, request.winc, request.binc,
                      request.movestogo);
-    if (request.hasMovetime) SetMoveTime(request.movetime);
-    savedAllottedTime = allottedTime;
-    savedMaximumTime = maximumTime;
+    if (request.hasMovetime) SetMoveTime(clock, request.movetime);
+    clock.savedAllottedTime = clock.allottedTime;
+    clock.savedMaximumTime = clock.maximumTime;
     if (request.ponder) {
-        pondering = true;
-        allottedTime = maximumTime = PonderTime;
+        clock.pondering = true;
+        clock.allottedTime = clock.maximumTime = PonderTime;
     }
 
     // Limits: whichever is reached first ends the search. A depth below 1 still searches one
     // iteration, and a node limit below 1 one node, so that every search answers a move.
     if (request.hasDepth)
-        searchLimits.depth = int(std::clamp<std::int64_t>(request.depth, 1, MaxIterations));
-    if (request.hasNodes) nodeLimit = std::uint64_t(std::max<std::int64_t>(request.nodes, 1));
+        clock.depth = int(std::clamp<std::int64_t>(request.depth, 1, MaxIterations));
+    if (request.hasNodes) clock.nodeLimit = std::uint64_t(std::max<std::int64_t>(request.nodes, 1));
     if (request.hasMate) {
-        searchLimits.mate = int(std::min<std::int64_t>(request.mate, MaxIterations));
+        clock.mate = int(std::min<std::int64_t>(request.mate, MaxIterations));
         // A mate in n moves needs 2n - 1 plies.
-        const int mateIterations = std::min(2 * searchLimits.mate - 1, MaxIterations);
-        searchLimits.depth =
-            searchLimits.depth > 0 ? std::min(searchLimits.depth, mateIterations) : mateIterations;
+        const int mateIterations = std::min(2 * clock.mate - 1, MaxIterations);
+        clock.depth = clock.depth > 0 ? std::min(clock.depth, mateIterations) : mateIterations;
     }
-    searchLimits.reportAll = request.hasDepth || request.hasNodes || request.hasMate;
+    clock.reportAll = request.hasDepth || request.hasNodes || request.hasMate;
 
-    IterativeDeepening(position, engine.tables, pv);
+    IterativeDeepening(position, engine.tables, clock, pv);
+    // In analysis and while pondering the protocol allows no answer before the GUI asks for
+    // it, whatever ended the iterations: a limit, the last iteration, or no legal move.
+    if ((clock.infinite || clock.pondering) && !clock.stopRequested) {
+        clock.stopSearch = false;
+        WaitForStop(clock);
+    }
+    // What the search read for the command loop: a "quit", or a command that ended it.
+    if (clock.quitRequested) engine.quitRequested = true;
+    if (!clock.heldCommand.empty()) engine.heldCommand = std::move(clock.heldCommand);
 
     // Answer
     std::string text = "bestmove ";

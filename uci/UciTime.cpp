@@ -3,24 +3,10 @@
 #include <algorithm>
 
 #include "board/Board.h"
+#include "search/Search.h"
 #include "uci/Uci.h"
 
 namespace kelvara {
-
-std::uint64_t nodeCount = 0;
-int pollCountdown = PollInterval;
-bool stopSearch = false;
-bool stopRequested = false;
-std::uint32_t searchStartTick = 0;
-std::uint32_t allottedTime = 0;
-std::uint32_t maximumTime = 0;
-std::uint32_t startAllottedTime = 0;
-std::uint32_t savedAllottedTime = 0;
-std::uint32_t savedMaximumTime = 0;
-bool pondering = false;
-bool infiniteSearch = false;
-bool fixedTime = false;
-std::uint64_t nodeLimit = 0;
 
 namespace {
 
@@ -42,22 +28,22 @@ std::uint32_t Budget(std::int64_t value) {
     return static_cast<std::uint32_t>(ClockValue(value));
 }
 
-// The first poll comes no later than the node limit, so "go nodes" stops on the count.
-int CountdownToNextPoll() {
-    if (nodeLimit == 0 || nodeCount >= nodeLimit) return PollInterval;
-    return static_cast<int>(std::min<std::uint64_t>(PollInterval, nodeLimit - nodeCount));
-}
-
 }  // namespace
 
-void ClearSearchLimits() {
-    allottedTime = maximumTime = InfiniteTime;
-    pondering = infiniteSearch = fixedTime = false;
-    nodeLimit = 0;
+SearchClock NewSearchClock() {
+    SearchClock clock{};
+    clock.allottedTime = clock.maximumTime = InfiniteTime;
+    clock.pollCountdown = PollInterval;
+    clock.poll = PollInput;
+    clock.tick = Tick;
+    clock.writeLine = WriteLine;
+    clock.startTick = Tick();
+    return clock;
 }
 
-void AllocateTime(const Position& position, std::int64_t wtime, std::int64_t btime,
-                  std::int64_t winc, std::int64_t binc, std::int64_t movestogo) {
+void AllocateTime(SearchClock& clock, const Position& position, std::int64_t wtime,
+                  std::int64_t btime, std::int64_t winc, std::int64_t binc,
+                  std::int64_t movestogo) {
     const bool white = position.sideToMove == White;
     const std::int64_t time = ClockValue(white ? wtime : btime);
     const std::int64_t inc = ClockValue(white ? winc : binc);
@@ -82,44 +68,38 @@ void AllocateTime(const Position& position, std::int64_t wtime, std::int64_t bti
     }
     if (time < LowClock) maximum = allotted;
     if (maximum < allotted) allotted = maximum;
-    allottedTime = Budget(allotted);
-    maximumTime = Budget(maximum);
+    clock.allottedTime = Budget(allotted);
+    clock.maximumTime = Budget(maximum);
 }
 
-void SetMoveTime(std::int64_t milliseconds) {
+void SetMoveTime(SearchClock& clock, std::int64_t milliseconds) {
     const std::uint32_t limit = Budget(milliseconds);
-    allottedTime = std::min(allottedTime, limit);
-    maximumTime = std::min(maximumTime, limit);
-    fixedTime = true;
+    clock.allottedTime = std::min(clock.allottedTime, limit);
+    clock.maximumTime = std::min(clock.maximumTime, limit);
+    clock.fixedTime = true;
 }
 
-void ResetSearchCounters() {
-    nodeCount = 0;
-    stopSearch = stopRequested = false;
-    pollCountdown = CountdownToNextPoll();
-}
-
-bool HandleSearchInput(std::string_view line) {
+bool HandleSearchInput(SearchClock& clock, std::string_view line) {
     if (line == "stop") {
-        stopSearch = stopRequested = true;
+        clock.stopSearch = clock.stopRequested = true;
         return true;
     }
     if (line == "quit") {
         // The protocol asks to quit as soon as possible: the search answers, then the
         // program ends.
-        stopSearch = stopRequested = true;
-        quitRequested = true;
+        clock.stopSearch = clock.stopRequested = true;
+        clock.quitRequested = true;
         return true;
     }
     if (line == "ponderhit") {
         // The opponent played the expected move: the clock budget applies from now on,
         // counted from the start of the search, so the time spent pondering is used up.
         // Outside pondering there is no budget waiting, and the line only ends a wait.
-        if (pondering) {
-            allottedTime = savedAllottedTime;
-            maximumTime = savedMaximumTime;
-            startAllottedTime = allottedTime;
-            pondering = false;
+        if (clock.pondering) {
+            clock.allottedTime = clock.savedAllottedTime;
+            clock.maximumTime = clock.savedMaximumTime;
+            clock.startAllottedTime = clock.allottedTime;
+            clock.pondering = false;
         }
         return true;
     }
@@ -129,31 +109,31 @@ bool HandleSearchInput(std::string_view line) {
         // A GUI that sends a new position or search without "stop" is done with this one.
         // Dropping the line would leave its "go" without an answer or search a stale position;
         // so the search ends as if stopped, and the line runs next.
-        heldCommand.assign(line);
-        stopSearch = stopRequested = true;
+        clock.heldCommand.assign(line);
+        clock.stopSearch = clock.stopRequested = true;
         return true;
     }
     return false;  // anything else is dropped, as the command loop would ignore it
 }
 
-void PollInput() {
+void PollInput(SearchClock& clock) {
     // Read before the clock test, so that a "ponderhit" arriving past the saved budget stops
     // the search at this poll and not one poll later.
     // Every line already waiting is read, so that a burst of "isready" cannot hold a "stop"
     // back for many polls. Reading ends with the search: the input after a "stop" or a held
     // command waits for the command loop, in order.
-    while (!stopSearch && InputAvailable()) HandleSearchInput(ReadInput());
-    const std::uint32_t elapsed = Tick() - searchStartTick;
-    if (elapsed >= allottedTime) stopSearch = true;
-    if (nodeLimit != 0 && nodeCount >= nodeLimit) stopSearch = true;
-    pollCountdown = CountdownToNextPoll();
+    while (!clock.stopSearch && InputAvailable()) HandleSearchInput(clock, ReadInput());
+    const std::uint32_t elapsed = Tick() - clock.startTick;
+    if (elapsed >= clock.allottedTime) clock.stopSearch = true;
+    if (clock.nodeLimit != 0 && clock.nodeCount >= clock.nodeLimit) clock.stopSearch = true;
+    clock.pollCountdown = CountdownToNextPoll(clock);
 }
 
-void WaitForStop() {
-    if (stopSearch) return;
+void WaitForStop(SearchClock& clock) {
+    if (clock.stopSearch) return;
     for (;;) {
         if (InputAvailable()) {
-            if (HandleSearchInput(ReadInput())) return;
+            if (HandleSearchInput(clock, ReadInput())) return;
         } else {
             IdleWait();  // wakes as soon as input arrives
         }

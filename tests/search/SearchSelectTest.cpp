@@ -136,13 +136,9 @@ protected:
 
     void SetUp() override {
         HashClear();
-        ClearSearchLimits();
-        searchLimits = {};
-        searchLimits.offline = true;
+        clock = NewSearchClock();
+        clock.offline = true;
         ClearHistory(tables);
-        nodeCount = 0;
-        pollCountdown = PollInterval;
-        stopSearch = false;
     }
 
     static Position& Set(const char* fen) {
@@ -151,13 +147,18 @@ protected:
     }
 
     Score Search(Score alpha, Score beta, Depth depth, bool nullAllowed = true, Move excluded = 0) {
-        return AlphaBeta(position, tables, alpha, beta, depth, NodePly, pv, nullAllowed, excluded);
+        SearchFrame* const node = run.frames;
+        node->ply = NodePly;
+        node->nullAllowed = nullAllowed;
+        node->excludedMove = excluded;
+        return AlphaBeta(run, node, alpha, beta, depth);
     }
 
     static constexpr int NodePly = 2;
     static inline Position position;
     static inline HistoryTables tables;
-    PvLine pv{};
+    SearchClock clock = NewSearchClock();
+    SearchRun run{position, tables, clock, {}};
 };
 
 TEST_F(SelectiveSearch, MateFoundAfterAPassIsCutToBeta) {
@@ -203,13 +204,13 @@ TEST_F(SelectiveSearch, FutilitySparesTheHashMoveKillersChecksAndPvNodes) {
         if (c.allPruned) {
             // The best futility value is that of the early moves, judged one ply down.
             EXPECT_EQ(v, eval + FutilityMargin[2]);
-            EXPECT_EQ(nodeCount, 1u);
+            EXPECT_EQ(clock.nodeCount, 1u);
             const int entry = HashProbe(position, 0);
             ASSERT_GE(entry, 0);
             EXPECT_EQ(HashEntryBound(hashTable[entry]), BOUND_UPPER);
             EXPECT_EQ(HashEntryMove(hashTable[entry]), 0);
         } else {
-            EXPECT_GT(nodeCount, 1u);
+            EXPECT_GT(clock.nodeCount, 1u);
         }
     }
 }
@@ -245,9 +246,9 @@ TEST_F(SelectiveSearch, StaticNullMoveOnlyWhereAPassIsSafe) {
         const Score v = Search(c.pv ? beta - 100 : beta - 1, beta, 4, c.nullAllowed, excluded);
         if (c.pruned) {
             EXPECT_EQ(v, eval - StaticNullMargin[4]);
-            EXPECT_EQ(nodeCount, 1u);
+            EXPECT_EQ(clock.nodeCount, 1u);
         } else {
-            EXPECT_GT(nodeCount, 1u);
+            EXPECT_GT(clock.nodeCount, 1u);
         }
     }
 }
@@ -297,7 +298,7 @@ TEST_F(SelectiveSearch, RazoringStartsExactlyAtItsMargin) {
             const Score alpha = eval + FutilityMargin[depth] - (atMargin ? 0 : 1);
             const Score v = Search(alpha, alpha + 1, depth);
             EXPECT_EQ(v, atMargin ? eval : eval + FutilityMargin[depth - 2]);
-            EXPECT_EQ(nodeCount, atMargin ? 2u : 1u);
+            EXPECT_EQ(clock.nodeCount, atMargin ? 2u : 1u);
         }
 }
 

@@ -32,9 +32,8 @@ protected:
 
     void SetUp() override {
         HashClear();
-        ClearSearchLimits();
-        searchLimits = {};
-        searchLimits.offline = true;  // reads no input, writes no lines
+        clock = NewSearchClock();
+        clock.offline = true;  // reads no input, writes no lines
     }
 
     static void Set(const char* fen) { ASSERT_TRUE(SetFromFen(fen, position)) << fen; }
@@ -51,8 +50,8 @@ protected:
     static void Play(const char* text) { Play(position, TextToMove(text, position)); }
 
     Score SearchToDepth(int depth) {
-        searchLimits.depth = depth;
-        return IterativeDeepening(position, tables, pv);
+        clock.depth = depth;
+        return IterativeDeepening(position, tables, clock, pv);
     }
 
     static bool IsLegal(Position& on, Move move) {
@@ -88,6 +87,17 @@ protected:
     static inline Position replayed;
     static inline HistoryTables tables;
     PvLine pv{};
+    SearchClock clock = NewSearchClock();
+    // For the nodes searched on their own: the first frame is the node's, set up as its parent
+    // would, and its line is the node's line.
+    SearchRun nodeRun{position, tables, clock, {}};
+    const PvLine& line = nodeRun.frames[0].line;
+    SearchFrame* Frame(int ply, bool nullAllowed = true) {
+        nodeRun.frames[0].ply = ply;
+        nodeRun.frames[0].nullAllowed = nullAllowed;
+        nodeRun.frames[0].excludedMove = NoMove;
+        return nodeRun.frames;
+    }
 };
 
 TEST_F(Search, FindsMatesAndCountsTheirDistance) {
@@ -133,17 +143,15 @@ TEST_F(Search, MateScoresReadInMovesForEitherSide) {
 }
 
 TEST_F(Search, MateAndStalemateEndTheNode) {
-    ResetSearchCounters();
-    PvLine line{};
+    ResetSearchCounters(clock);
     // Mated at ply 5 in the main search and at ply 9 in the quiescence search.
     Set("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(AlphaBeta(position, tables, -MateScore, MateScore, 4, 5, line, true, 0),
-              5 - MateScore);
-    EXPECT_EQ(Quiesce(position, -MateScore, MateScore, 0, 9, line), 9 - MateScore);
+    EXPECT_EQ(AlphaBeta(nodeRun, Frame(5), -MateScore, MateScore, 4), 5 - MateScore);
+    EXPECT_EQ(Quiesce(nodeRun, Frame(9), -MateScore, MateScore, 0), 9 - MateScore);
     EXPECT_EQ(line.count, 0);
     // Stalemate, and a root without legal moves answers with an empty line.
     Set("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
-    EXPECT_EQ(AlphaBeta(position, tables, -MateScore, MateScore, 4, 2, line, true, 0), 0);
+    EXPECT_EQ(AlphaBeta(nodeRun, Frame(2), -MateScore, MateScore, 4), 0);
     SearchToDepth(3);
     EXPECT_EQ(pv.count, 0);
 }
@@ -153,9 +161,8 @@ TEST_F(Search, RepetitionIsADrawWithinTheGameOnly) {
     Set("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
     for (const char* move : {"e1d1", "e8d8", "d1e1", "d8e8"}) Play(move);
     EXPECT_TRUE(IsDraw(position));
-    PvLine line{};
-    ResetSearchCounters();
-    EXPECT_EQ(AlphaBeta(position, tables, -MateScore, MateScore, 6, 2, line, true, 0), 0);
+    ResetSearchCounters(clock);
+    EXPECT_EQ(AlphaBeta(nodeRun, Frame(2), -MateScore, MateScore, 6), 0);
 
     struct Case {
         const char* fen;
@@ -303,11 +310,10 @@ TEST_F(Search, TableCutsOffOnlyOutsidePvNodesAfterMateDistancePruning) {
         SCOPED_TRACE(c.what);
         HashClear();
         HashStore(position, Planted, 40, Evaluate(position), 0, hashGeneration, 0, BOUND_EXACT);
-        ResetSearchCounters();
-        searchStartTick = Tick();
-        PvLine line{};
-        const Score v = AlphaBeta(position, tables, c.alpha, c.beta, depth, ply, line, true, 0);
-        EXPECT_EQ(nodeCount > 1, c.searched);
+        ResetSearchCounters(clock);
+        clock.startTick = Tick();
+        const Score v = AlphaBeta(nodeRun, Frame(ply), c.alpha, c.beta, depth);
+        EXPECT_EQ(clock.nodeCount > 1, c.searched);
         if (c.searched) {
             EXPECT_LT(std::abs(v), 1000);
         } else {
@@ -323,10 +329,9 @@ TEST_F(Search, TableCutsOffOnlyOutsidePvNodesAfterMateDistancePruning) {
 TEST_F(Search, QuiescenceSingleEvasionKeepsQuietChecksInReach) {
     Set("r7/8/1Q6/7k/1PPP4/4p3/5nPP/7K w - - 0 1");
     ASSERT_TRUE(position.inCheck);
-    ResetSearchCounters();
-    searchStartTick = Tick();
-    PvLine line{};
-    EXPECT_EQ(Quiesce(position, -MateScore, MateScore, 0, 1, line), 3 - MateScore);
+    ResetSearchCounters(clock);
+    clock.startTick = Tick();
+    EXPECT_EQ(Quiesce(nodeRun, Frame(1), -MateScore, MateScore, 0), 3 - MateScore);
     ASSERT_EQ(line.count, 2);
     EXPECT_EQ(MoveToText(line.moves[0]), "h1g1");
     EXPECT_EQ(MoveToText(line.moves[1]), "a8a1");
@@ -344,11 +349,10 @@ TEST_F(Search, DeltaPruningFailsSoftToTheCaptureMargin) {
         SCOPED_TRACE(fen);
         Set(fen);
         HashClear();
-        ResetSearchCounters();
-        searchStartTick = Tick();
+        ResetSearchCounters(clock);
+        clock.startTick = Tick();
         const Score staticEval = Evaluate(position);
-        PvLine line{};
-        EXPECT_EQ(Quiesce(position, staticEval + 300, staticEval + 301, -2, 1, line),
+        EXPECT_EQ(Quiesce(nodeRun, Frame(1), staticEval + 300, staticEval + 301, -2),
                   staticEval + 220);
         EXPECT_EQ(line.count, 0);
     }
@@ -371,10 +375,9 @@ TEST_F(Search, QuiescenceStoresTheBoundItsWindowGives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bound);
         HashClear();
-        ResetSearchCounters();
-        searchStartTick = Tick();
-        PvLine line{};
-        EXPECT_EQ(Quiesce(position, c.alpha, c.beta, 0, 1, line), eval);
+        ResetSearchCounters(clock);
+        clock.startTick = Tick();
+        EXPECT_EQ(Quiesce(nodeRun, Frame(1), c.alpha, c.beta, 0), eval);
         const int entry = HashProbe(position, 0);
         ASSERT_GE(entry, 0);
         EXPECT_EQ(HashEntryBound(hashTable[entry]), c.bound);
@@ -393,11 +396,10 @@ TEST_F(Search, CutoffsAndExactResultsAreRecorded) {
     ClearHistory(tables);
     HashClear();
     HashStore(position, 0, 0, eval, 0, hashGeneration, knightMove, BOUND_NONE);
-    ResetSearchCounters();
-    searchStartTick = Tick();
-    PvLine line{};
+    ResetSearchCounters(clock);
+    clock.startTick = Tick();
     const Score beta = eval - 1000;
-    EXPECT_GE(AlphaBeta(position, tables, beta - 1, beta, 4, ply, line, false, 0), beta);
+    EXPECT_GE(AlphaBeta(nodeRun, Frame(ply, false), beta - 1, beta, 4), beta);
     EXPECT_EQ(tables.history[Knight][G3], HistoryBonus[4]);
     EXPECT_EQ(tables.killers[ply][0], knightMove);
     int entry = HashProbe(position, 0);
@@ -406,8 +408,8 @@ TEST_F(Search, CutoffsAndExactResultsAreRecorded) {
     EXPECT_EQ(HashEntryMove(hashTable[entry]), knightMove);
 
     HashClear();
-    ResetSearchCounters();
-    const Score v = AlphaBeta(position, tables, -MateScore, MateScore, 4, ply, line, true, 0);
+    ResetSearchCounters(clock);
+    const Score v = AlphaBeta(nodeRun, Frame(ply), -MateScore, MateScore, 4);
     EXPECT_LT(std::abs(v), MateBound);
     ASSERT_GT(line.count, 0);
     entry = HashProbe(position, 0);
@@ -427,10 +429,9 @@ TEST_F(Search, RootSearchOrdersByScoreAndRecordsEachMovesNodes) {
     for (int i = 1; i <= rootList.count; ++i) rootList.scores[i] = 0;
     rootList.scores[rootList.count] = 2;
     rootList.scores[2] = 1;
-    ResetSearchCounters();
-    searchStartTick = Tick();
-    PvLine line{};
-    RootSearch(position, tables, -MateScore, MateScore, 4, rootList, line);
+    ResetSearchCounters(clock);
+    clock.startTick = Tick();
+    RootSearch(nodeRun, -MateScore, MateScore, 4, rootList, pv);
     EXPECT_EQ(rootList.moves[1], last);
     EXPECT_EQ(rootList.moves[2], second);
     std::uint64_t total = 0;
@@ -438,7 +439,7 @@ TEST_F(Search, RootSearchOrdersByScoreAndRecordsEachMovesNodes) {
         EXPECT_GT(rootList.scores[i], 0);
         total += std::uint64_t(rootList.scores[i]);
     }
-    EXPECT_EQ(total, nodeCount);
+    EXPECT_EQ(total, clock.nodeCount);
 }
 
 TEST_F(Search, LinesReplayLegallyAlsoFromTableHits) {
@@ -464,7 +465,7 @@ TEST_F(Search, SameSearchGivesTheSameNodesScoreAndLine) {
             HashClear();
             Set(fen);
             scores[run] = SearchToDepth(6);
-            nodes[run] = nodeCount;
+            nodes[run] = clock.nodeCount;
             for (int i = 0; i < pv.count; ++i) lines[run] += MoveToText(pv.moves[i]) + " ";
         }
         EXPECT_EQ(nodes[0], nodes[1]);
@@ -475,16 +476,16 @@ TEST_F(Search, SameSearchGivesTheSameNodesScoreAndLine) {
 
 TEST_F(Search, SearchmovesRestrictsTheRootUnlessItNamesNoLegalMove) {
     Set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    searchLimits.searchMoves[0] = TextToMove("a2a3", position);
-    searchLimits.searchMoves[1] = TextToMove("h2h4", position);
-    searchLimits.searchMoveCount = 2;
+    clock.searchMoves[0] = TextToMove("a2a3", position);
+    clock.searchMoves[1] = TextToMove("h2h4", position);
+    clock.searchMoveCount = 2;
     SearchToDepth(4);
     ASSERT_GE(pv.count, 1);
     EXPECT_TRUE(pv.moves[0] == TextToMove("a2a3", position) ||
                 pv.moves[0] == TextToMove("h2h4", position));
     // e2e5 is no move of this position: the whole list is searched instead.
-    searchLimits.searchMoves[0] = TextToMove("e2e5", position);
-    searchLimits.searchMoveCount = 1;
+    clock.searchMoves[0] = TextToMove("e2e5", position);
+    clock.searchMoveCount = 1;
     SearchToDepth(2);
     ASSERT_GE(pv.count, 1);
     EXPECT_TRUE(IsLegal(position, pv.moves[0]));

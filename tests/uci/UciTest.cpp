@@ -21,10 +21,7 @@ namespace {
 class Uci : public testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(HashResize(HashBucketsPerMegabyte * 8)); }
-    void SetUp() override {
-        ResetEngine(engine);
-        quitRequested = false;
-    }
+    void SetUp() override { ResetEngine(engine); }
 
     // Dispatches each line of the script and returns the output lines.
     static std::vector<std::string> Run(std::string_view script) {
@@ -76,14 +73,14 @@ TEST_F(Uci, UnknownCommandsAndEmptyLinesAreSilent) {
                     "register later\nsetoption\n")
                     .empty());
     EXPECT_EQ(Key(), "896a45003a91b27b");
-    EXPECT_FALSE(quitRequested);
+    EXPECT_FALSE(engine.quitRequested);
 }
 
 TEST_F(Uci, QuitIsRecognizedOnlyAsAWholeLine) {
     Run("quitting\nquit now");
-    EXPECT_FALSE(quitRequested);
+    EXPECT_FALSE(engine.quitRequested);
     Run("  quit  ");
-    EXPECT_TRUE(quitRequested);
+    EXPECT_TRUE(engine.quitRequested);
 }
 
 TEST_F(Uci, PonderOptionIgnoresCase) {

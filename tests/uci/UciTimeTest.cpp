@@ -13,6 +13,7 @@ namespace kelvara {
 namespace {
 
 TEST(UciTime, BudgetFollowsTheClockOfTheSideToMove) {
+    SearchClock clock = NewSearchClock();
     struct Case {
         Colour side;
         std::int64_t wtime, btime, winc, binc, movestogo;
@@ -42,49 +43,50 @@ TEST(UciTime, BudgetFollowsTheClockOfTheSideToMove) {
         SCOPED_TRACE(testing::Message() << c.wtime << " " << c.btime << " " << c.winc << " "
                                         << c.binc << " " << c.movestogo);
         position.sideToMove = c.side;
-        AllocateTime(position, c.wtime, c.btime, c.winc, c.binc, c.movestogo);
-        EXPECT_EQ(allottedTime, c.allotted);
-        EXPECT_EQ(maximumTime, c.maximum);
+        AllocateTime(clock, position, c.wtime, c.btime, c.winc, c.binc, c.movestogo);
+        EXPECT_EQ(clock.allottedTime, c.allotted);
+        EXPECT_EQ(clock.maximumTime, c.maximum);
     }
 }
 
 TEST(UciTime, MoveTimeCapsTheBudgetAndTurnsTheEarlyStopOff) {
-    ClearSearchLimits();
-    SetMoveTime(750);
-    EXPECT_EQ(allottedTime, 750u);
-    EXPECT_EQ(maximumTime, 750u);
-    EXPECT_TRUE(fixedTime);
+    SearchClock clock = NewSearchClock();
+    SetMoveTime(clock, 750);
+    EXPECT_EQ(clock.allottedTime, 750u);
+    EXPECT_EQ(clock.maximumTime, 750u);
+    EXPECT_TRUE(clock.fixedTime);
 
     static Position position;
     position.sideToMove = White;
-    ClearSearchLimits();
-    AllocateTime(position, 60000, 0, 0, 0, 0);  // 2000 and 7500
-    SetMoveTime(5000);
-    EXPECT_EQ(allottedTime, 2000u);  // whichever limit comes first
-    EXPECT_EQ(maximumTime, 5000u);
+    clock = NewSearchClock();
+    AllocateTime(clock, position, 60000, 0, 0, 0, 0);  // 2000 and 7500
+    SetMoveTime(clock, 5000);
+    EXPECT_EQ(clock.allottedTime, 2000u);  // whichever limit comes first
+    EXPECT_EQ(clock.maximumTime, 5000u);
 }
 
 TEST(UciTime, PonderhitInstallsTheSavedBudget) {
-    ClearSearchLimits();
-    savedAllottedTime = 3000;
-    savedMaximumTime = 9000;
-    allottedTime = maximumTime = startAllottedTime = PonderTime;
-    pondering = true;
-    EXPECT_TRUE(HandleSearchInput("ponderhit"));
-    EXPECT_EQ(allottedTime, 3000u);
-    EXPECT_EQ(maximumTime, 9000u);
-    EXPECT_EQ(startAllottedTime, 3000u);
-    EXPECT_FALSE(pondering);
-    EXPECT_FALSE(stopSearch);
+    SearchClock clock = NewSearchClock();
+    clock.savedAllottedTime = 3000;
+    clock.savedMaximumTime = 9000;
+    clock.allottedTime = clock.maximumTime = clock.startAllottedTime = PonderTime;
+    clock.pondering = true;
+    EXPECT_TRUE(HandleSearchInput(clock, "ponderhit"));
+    EXPECT_EQ(clock.allottedTime, 3000u);
+    EXPECT_EQ(clock.maximumTime, 9000u);
+    EXPECT_EQ(clock.startAllottedTime, 3000u);
+    EXPECT_FALSE(clock.pondering);
+    EXPECT_FALSE(clock.stopSearch);
 
     // Outside pondering nothing waits in the saved values: the budget stays.
-    allottedTime = maximumTime = startAllottedTime = InfiniteTime;
-    EXPECT_TRUE(HandleSearchInput("ponderhit"));
-    EXPECT_EQ(allottedTime, InfiniteTime);
-    EXPECT_EQ(maximumTime, InfiniteTime);
+    clock.allottedTime = clock.maximumTime = clock.startAllottedTime = InfiniteTime;
+    EXPECT_TRUE(HandleSearchInput(clock, "ponderhit"));
+    EXPECT_EQ(clock.allottedTime, InfiniteTime);
+    EXPECT_EQ(clock.maximumTime, InfiniteTime);
 }
 
 TEST(UciTime, SearchInputStopsQuitsOrAnswersAtOnce) {
+    SearchClock clock = NewSearchClock();
     struct Case {
         const char* line;
         bool endsWait, stops, quits;
@@ -100,47 +102,45 @@ TEST(UciTime, SearchInputStopsQuitsOrAnswersAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        stopSearch = false;
-        quitRequested = false;
+        clock.stopSearch = false;
+        clock.quitRequested = false;
         testing::internal::CaptureStdout();
-        EXPECT_EQ(HandleSearchInput(c.line), c.endsWait);
+        EXPECT_EQ(HandleSearchInput(clock, c.line), c.endsWait);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
-        EXPECT_EQ(stopSearch, c.stops);
-        EXPECT_EQ(quitRequested, c.quits);
-        EXPECT_EQ(heldCommand, "");
+        EXPECT_EQ(clock.stopSearch, c.stops);
+        EXPECT_EQ(clock.quitRequested, c.quits);
+        EXPECT_EQ(clock.heldCommand, "");
     }
-    stopSearch = quitRequested = false;
 }
 
 TEST(UciTime, CommandsForAnIdleEngineEndTheSearchAndWaitTheirTurn) {
+    SearchClock clock = NewSearchClock();
     for (const char* line : {"position startpos moves e2e4", "go depth 1", "go", "ucinewgame",
                              "setoption name Hash value 16", "d", "perft 1"}) {
         SCOPED_TRACE(line);
-        stopSearch = stopRequested = false;
-        EXPECT_TRUE(HandleSearchInput(line));
-        EXPECT_TRUE(stopSearch);
-        EXPECT_TRUE(stopRequested);
-        EXPECT_FALSE(quitRequested);
-        EXPECT_EQ(heldCommand, line);
-        heldCommand.clear();
+        clock.stopSearch = clock.stopRequested = false;
+        EXPECT_TRUE(HandleSearchInput(clock, line));
+        EXPECT_TRUE(clock.stopSearch);
+        EXPECT_TRUE(clock.stopRequested);
+        EXPECT_FALSE(clock.quitRequested);
+        EXPECT_EQ(clock.heldCommand, line);
+        clock.heldCommand.clear();
     }
-    stopSearch = stopRequested = false;
 }
 
 TEST(UciTime, NodeLimitBringsTheFirstPollForward) {
-    ClearSearchLimits();
-    nodeLimit = 1234;
-    ResetSearchCounters();
-    EXPECT_EQ(pollCountdown, 1234);
-    EXPECT_EQ(nodeCount, 0u);
-    EXPECT_FALSE(stopSearch);
-    nodeLimit = 0;
-    ResetSearchCounters();
-    EXPECT_EQ(pollCountdown, PollInterval);
-    nodeLimit = std::uint64_t{1} << 40;  // far beyond one poll interval
-    ResetSearchCounters();
-    EXPECT_EQ(pollCountdown, PollInterval);
-    ClearSearchLimits();
+    SearchClock clock = NewSearchClock();
+    clock.nodeLimit = 1234;
+    ResetSearchCounters(clock);
+    EXPECT_EQ(clock.pollCountdown, 1234);
+    EXPECT_EQ(clock.nodeCount, 0u);
+    EXPECT_FALSE(clock.stopSearch);
+    clock.nodeLimit = 0;
+    ResetSearchCounters(clock);
+    EXPECT_EQ(clock.pollCountdown, PollInterval);
+    clock.nodeLimit = std::uint64_t{1} << 40;  // far beyond one poll interval
+    ResetSearchCounters(clock);
+    EXPECT_EQ(clock.pollCountdown, PollInterval);
 }
 
 // Standard input becomes a pipe that the test writes into, as a GUI would.
@@ -155,33 +155,30 @@ protected:
         close(ends[0]);
         writer = ends[1];
         InitConsole();
-        ClearSearchLimits();
-        ResetSearchCounters();
-        quitRequested = false;
-        searchStartTick = Tick();
-        allottedTime = maximumTime = startAllottedTime = 60000;
+        clock = NewSearchClock();
+        ResetSearchCounters(clock);
+        clock.allottedTime = clock.maximumTime = clock.startAllottedTime = 60000;
     }
     void TearDown() override {
         if (writer >= 0) close(writer);
         dup2(savedInput, 0);
         close(savedInput);
         InitConsole();
-        ClearSearchLimits();
-        stopSearch = quitRequested = false;
     }
     void Send(std::string_view bytes) {
         ASSERT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
     int savedInput = -1, writer = -1;
+    SearchClock clock{};
 };
 
 TEST_F(UciTimePoll, IsreadyIsAnsweredAndTheSearchGoesOn) {
     Send("isready\n");
     testing::internal::CaptureStdout();
-    PollInput();
+    PollInput(clock);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
-    EXPECT_FALSE(stopSearch);
-    EXPECT_EQ(pollCountdown, PollInterval);
+    EXPECT_FALSE(clock.stopSearch);
+    EXPECT_EQ(clock.pollCountdown, PollInterval);
 }
 
 // A burst of lines is read at one poll, so a "stop" behind it takes effect at once; the lines
@@ -189,72 +186,72 @@ TEST_F(UciTimePoll, IsreadyIsAnsweredAndTheSearchGoesOn) {
 TEST_F(UciTimePoll, OnePollReadsUpToTheStop) {
     Send("isready\nisready\ndebug on\nstop\nisready\n");
     testing::internal::CaptureStdout();
-    PollInput();
+    PollInput(clock);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\nreadyok\n");
-    EXPECT_TRUE(stopSearch);
+    EXPECT_TRUE(clock.stopSearch);
     ASSERT_TRUE(InputAvailable());
     EXPECT_EQ(ReadInput(), "isready");
 }
 
 TEST_F(UciTimePoll, QuitAndEndOfInputStopTheSearchAndEndTheProgram) {
     Send("quit\n");
-    PollInput();
-    EXPECT_TRUE(stopSearch);
-    EXPECT_TRUE(quitRequested);
+    PollInput(clock);
+    EXPECT_TRUE(clock.stopSearch);
+    EXPECT_TRUE(clock.quitRequested);
 
-    stopSearch = quitRequested = false;
+    clock.stopSearch = clock.quitRequested = false;
     close(writer);
     writer = -1;
-    PollInput();
-    EXPECT_TRUE(stopSearch);
-    EXPECT_TRUE(quitRequested);
+    PollInput(clock);
+    EXPECT_TRUE(clock.stopSearch);
+    EXPECT_TRUE(clock.quitRequested);
 }
 
 TEST_F(UciTimePoll, ClockAndNodeLimitStopTheSearch) {
-    PollInput();
-    EXPECT_FALSE(stopSearch);  // well inside the budget, no input
+    PollInput(clock);
+    EXPECT_FALSE(clock.stopSearch);  // well inside the budget, no input
 
-    searchStartTick = Tick() - 2000;
-    allottedTime = 2000;
-    PollInput();
-    EXPECT_TRUE(stopSearch);
+    clock.startTick = Tick() - 2000;
+    clock.allottedTime = 2000;
+    PollInput(clock);
+    EXPECT_TRUE(clock.stopSearch);
 
-    stopSearch = false;
-    allottedTime = 60000;
-    nodeCount = 100000;
-    nodeLimit = nodeCount + PollInterval / 2;
-    PollInput();
-    EXPECT_FALSE(stopSearch);
-    EXPECT_EQ(pollCountdown, PollInterval / 2);  // the next poll falls on the limit
-    nodeCount += PollInterval / 2;
-    PollInput();
-    EXPECT_TRUE(stopSearch);
+    clock.stopSearch = false;
+    clock.allottedTime = 60000;
+    clock.nodeCount = 100000;
+    clock.nodeLimit = clock.nodeCount + PollInterval / 2;
+    PollInput(clock);
+    EXPECT_FALSE(clock.stopSearch);
+    EXPECT_EQ(clock.pollCountdown, PollInterval / 2);  // the next poll falls on the limit
+    clock.nodeCount += PollInterval / 2;
+    PollInput(clock);
+    EXPECT_TRUE(clock.stopSearch);
 }
 
 TEST_F(UciTimePoll, PonderhitPastTheSavedBudgetStopsAtThatPoll) {
     // Four seconds of pondering, then the opponent plays the expected move; the real budget
     // was three seconds.
-    searchStartTick = Tick() - 4000;
-    allottedTime = maximumTime = startAllottedTime = PonderTime;
-    savedAllottedTime = 3000;
-    savedMaximumTime = 3000;
-    pondering = true;
-    PollInput();
-    EXPECT_FALSE(stopSearch);  // still pondering: the ponder budget holds
+    clock.startTick = Tick() - 4000;
+    clock.allottedTime = clock.maximumTime = clock.startAllottedTime = PonderTime;
+    clock.savedAllottedTime = 3000;
+    clock.savedMaximumTime = 3000;
+    clock.pondering = true;
+    PollInput(clock);
+    EXPECT_FALSE(clock.stopSearch);  // still pondering: the ponder budget holds
     Send("ponderhit\n");
-    PollInput();
-    EXPECT_FALSE(pondering);
-    EXPECT_EQ(allottedTime, 3000u);
-    EXPECT_TRUE(stopSearch);
+    PollInput(clock);
+    EXPECT_FALSE(clock.pondering);
+    EXPECT_EQ(clock.allottedTime, 3000u);
+    EXPECT_TRUE(clock.stopSearch);
 }
 
 TEST_F(UciTimePoll, WaitAnswersIsreadyAndEndsOnStopPonderhitOrQuit) {
     for (const char* last : {"stop", "ponderhit", "quit"}) {
         SCOPED_TRACE(last);
-        stopSearch = quitRequested = false;
+        clock.stopSearch = clock.quitRequested = false;
         Send("isready\ndebug on\n" + std::string(last) + "\nisready\n");
         testing::internal::CaptureStdout();
-        WaitForStop();
+        WaitForStop(clock);
         // The line after the ending one is left for the command loop.
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
         ASSERT_TRUE(InputAvailable());
