@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <limits>
 
 #include "board/Board.h"
 #include "board/move.h"
@@ -52,27 +53,11 @@ std::string Echo(std::string_view token) {
     return std::string(token.substr(0, EchoLimit)) + "...";
 }
 
-// The whole text as a decimal integer, saturated into the int range; 0 when it is not one.
-int ParseInt(std::string_view text) {
-    long long value = 0;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (end != last || first == last) return 0;
-    if (error == std::errc::result_out_of_range) return *first == '-' ? INT_MIN : INT_MAX;
-    if (error != std::errc()) return 0;
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
-// The first occurrence of word standing alone (spaces or the line's ends around it).
+// Where the first word of the line equal to word starts.
 std::size_t FindWord(std::string_view line, std::string_view word) {
-    for (std::size_t at = line.find(word); at != std::string_view::npos;
-         at = line.find(word, at + 1)) {
-        const std::size_t after = at + word.size();
-        if ((at == 0 || IsBlank(line[at - 1])) && (after == line.size() || IsBlank(line[after])))
-            return at;
-    }
+    std::string_view rest = line;
+    for (std::string_view next = NextWord(rest); !next.empty(); next = NextWord(rest))
+        if (next == word) return static_cast<std::size_t>(next.data() - line.data());
     return std::string_view::npos;
 }
 
@@ -111,17 +96,25 @@ void PrintUciIdentity() {
 
 }  // namespace
 
-std::string TokenAfter(std::string_view line, std::string_view keyword) {
-    const std::size_t at = line.find(keyword);
-    if (at == std::string_view::npos) return std::string();
-    std::string_view rest = Trimmed(line.substr(at + keyword.size()));
+std::string_view NextWord(std::string_view& text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     std::size_t end = 0;
-    while (end < rest.size() && rest[end] != ' ') ++end;
-    return std::string(rest.substr(0, end));
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(end);
+    return word;
 }
 
-int IntAfter(std::string_view line, std::string_view keyword) {
-    return ParseInt(TokenAfter(line, keyword));
+NumberWord ReadNumber(std::string_view word) {
+    std::int64_t value = 0;
+    const char* const last = word.data() + word.size();
+    const auto [end, error] = std::from_chars(word.data(), last, value);
+    if (error == std::errc::result_out_of_range)
+        value = word.front() == '-' ? std::numeric_limits<std::int64_t>::min()
+                                    : std::numeric_limits<std::int64_t>::max();
+    else if (error != std::errc())
+        return {0, false};
+    return {value, end == last};
 }
 
 void InitEngine() {
@@ -269,8 +262,14 @@ void SetOptionCommand(std::string_view line, Engine& engine) {
 
 void SetHashSize(std::string_view valueText) {
     // Sizes outside the advertised range are brought into it rather than refused, so that the
-    // table always has a sound size.
-    const int asked = ParseInt(Trimmed(valueText));
+    // table always has a sound size. The value may carry a plus sign; anything but a number
+    // reads as 0.
+    std::string_view text = Trimmed(valueText);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const NumberWord number = ReadNumber(text);
+    const int asked =
+        number.whole ? static_cast<int>(std::clamp<std::int64_t>(number.value, INT_MIN, INT_MAX))
+                     : 0;
     const int megabytes = std::clamp(asked, MinHashMegabytes, MaxHashMegabytes);
     if (megabytes != asked)
         WriteLine("info string Hash value " + Echo(Trimmed(valueText)) + " taken as " +
@@ -317,21 +316,16 @@ void SetPositionCommand(std::string_view line, Engine& engine) {
 
 int ApplyMoveList(Engine& engine, std::string_view movesText) {
     int played = 0;
-    std::size_t at = 0;
-    while (true) {
-        while (at < movesText.size() && IsBlank(movesText[at])) ++at;
-        if (at == movesText.size()) return played;
-        std::size_t end = at;
-        while (end < movesText.size() && !IsBlank(movesText[end])) ++end;
-        const std::string_view token = movesText.substr(at, end - at);
+    for (std::string_view token = NextWord(movesText); !token.empty();
+         token = NextWord(movesText)) {
         if (!PlayMoveText(engine, token)) {
             WriteLine("info string illegal move " + Echo(token) +
                       ", it and the moves after it are ignored");
             return played;
         }
         ++played;
-        at = end;
     }
+    return played;
 }
 
 void ShowPosition(const Engine& engine) {

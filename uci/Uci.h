@@ -62,10 +62,18 @@ void CommandLoop(Engine& engine);
 void DispatchCommand(std::string_view line, Engine& engine);
 // True for the lines DispatchCommand acts on, other than "quit" and "isready".
 bool NeedsIdleEngine(std::string_view line);
-// The first word after the first occurrence of keyword, or the empty text.
-std::string TokenAfter(std::string_view line, std::string_view keyword);
-// That word as a decimal number: 0 when it is not one, the nearest int when out of range.
-int IntAfter(std::string_view line, std::string_view keyword);
+
+// The readers of command text. A word is a run of bytes other than spaces and control bytes.
+// The next word of the text, which is advanced past it; empty at the end of the text.
+std::string_view NextWord(std::string_view& text);
+// The decimal number at the start of a word (an optional minus sign and digits): a number out
+// of the 64-bit range saturates, keeping its sign, and a word that starts with no number reads
+// as 0. whole tells whether the number is all of the word.
+struct NumberWord {
+    std::int64_t value;
+    bool whole;
+};
+NumberWord ReadNumber(std::string_view word);
 
 // Position and table commands.
 void NewGame(Engine& engine);

@@ -1,9 +1,7 @@
 // uci/UciGo.cpp: the "go" command: reading its parameters into the budget and the search
 // limits, running the search, and the "bestmove" answer.
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -51,31 +49,6 @@ bool IsGoKeyword(std::string_view word) {
            word == "searchmoves";
 }
 
-// The next word of the text, skipping spaces; the text is advanced past it.
-std::string_view NextWord(std::string_view& text) {
-    const auto start = text.find_first_not_of(" \t");
-    if (start == std::string_view::npos) {
-        text = {};
-        return {};
-    }
-    text.remove_prefix(start);
-    const auto end = std::min(text.find_first_of(" \t"), text.size());
-    const std::string_view word = text.substr(0, end);
-    text.remove_prefix(end);
-    return word;
-}
-
-// A number from the GUI: text that is no number reads as 0, and a number too large for 64 bits
-// saturates instead of wrapping, keeping its sign.
-std::int64_t ParseNumber(std::string_view word) {
-    std::int64_t value = 0;
-    const std::errc error = std::from_chars(word.data(), word.data() + word.size(), value).ec;
-    if (error == std::errc::result_out_of_range)
-        return word.front() == '-' ? std::numeric_limits<std::int64_t>::min()
-                                   : std::numeric_limits<std::int64_t>::max();
-    return error == std::errc() ? value : 0;
-}
-
 // Reads the parameters word by word, so that one keyword cannot be mistaken for part of
 // another. A keyword whose value is missing or is another keyword reads as 0. The searchmoves
 // go straight into the clock's list.
@@ -100,7 +73,7 @@ void ParseGo(std::string_view text, const Position& position, GoRequest& request
             std::int64_t value = 0;
             word = NextWord(text);
             if (!word.empty() && !IsGoKeyword(word)) {
-                value = ParseNumber(word);
+                value = ReadNumber(word).value;
                 word = NextWord(text);
             }
             request.*parameter->value = value;

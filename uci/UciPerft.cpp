@@ -1,7 +1,6 @@
 // uci/UciPerft.cpp: the "perft N" command, which counts the legal move sequences of length N
 // from the game position, root move by root move, to test the move generators against
 // published counts.
-#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,15 +21,15 @@ constexpr int MaxPerftDepth = 20;
 }  // namespace
 
 void PerftCommand(std::string_view line, Position& position) {
-    std::string_view rest = line.substr(line.find("perft") + 5);
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    int depth = 0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), depth);
-    if (error != std::errc() || end != rest.data() + rest.size() || depth < 1 ||
-        depth > MaxPerftDepth) {
+    std::string_view rest = line;
+    NextWord(rest);  // "perft"
+    const NumberWord number = ReadNumber(NextWord(rest));
+    if (!number.whole || !NextWord(rest).empty() || number.value < 1 ||
+        number.value > MaxPerftDepth) {
         WriteLine("info string perft needs a depth from 1 to " + std::to_string(MaxPerftDepth));
         return;
     }
+    const int depth = static_cast<int>(number.value);
     // Every ply of the walk writes one key history entry beyond the current one.
     if (position.gamePly + depth >= KeyHistorySize) {
         WriteLine("info string perft depth too large for the game's key history");

@@ -15,6 +15,30 @@ constexpr std::int64_t LowClock = 3000;
 // From this many moves to go on the budget no longer shrinks with the count.
 constexpr std::int64_t MovesToGoCap = 20;
 
+// The parts of the clock that the budgets take, by kind of time control. The normal budget
+// leaves time for the moves still to come; the maximum, the most a single unstable move may
+// take, stays a fraction of the clock so that one move never empties it.
+struct TimeDivisors {
+    std::int64_t suddenDeath;         // no increment, no moves to go: time / 30
+    std::int64_t suddenDeathMaximum;  // time / 8
+    std::int64_t increment;           // with an increment: time / 20 ...
+    std::int64_t incrementShare;      // ... plus inc / 2
+    std::int64_t incrementMaximum;    // time / 4
+    std::int64_t lastMove;            // one move to go: time / 2
+    std::int64_t lastMoveQuarters;    // the maximum: three quarters, (time / 4) * 3
+    std::int64_t movesToGoMaximum;    // several moves to go: time / 4
+};
+constexpr TimeDivisors Divisors = {
+    .suddenDeath = 30,
+    .suddenDeathMaximum = 8,
+    .increment = 20,
+    .incrementShare = 2,
+    .incrementMaximum = 4,
+    .lastMove = 2,
+    .lastMoveQuarters = 3,
+    .movesToGoMaximum = 4,
+};
+
 constexpr std::int64_t MillisecondsMax = 0xFFFFFFFF;
 
 // Clock values arrive from the GUI unchecked. A negative clock (sent once a flag has fallen)
@@ -53,18 +77,19 @@ void AllocateTime(SearchClock& clock, const Position& position, std::int64_t wti
     std::int64_t allotted, maximum;
     if (movestogo == 0) {
         if (inc <= 0) {
-            allotted = time / 30;
-            maximum = time / 8;
+            allotted = time / Divisors.suddenDeath;
+            maximum = time / Divisors.suddenDeathMaximum;
         } else {
-            allotted = time > LowClock ? time / 20 + inc / 2 : time / 30;
-            maximum = time / 4;
+            allotted = time > LowClock ? time / Divisors.increment + inc / Divisors.incrementShare
+                                       : time / Divisors.suddenDeath;
+            maximum = time / Divisors.incrementMaximum;
         }
     } else if (movestogo == 1) {
-        allotted = time / 2;
-        maximum = (time / 4) * 3;
+        allotted = time / Divisors.lastMove;
+        maximum = (time / 4) * Divisors.lastMoveQuarters;  // the quarter rounded down first
     } else {
         allotted = movestogo < MovesToGoCap ? time / movestogo : time / MovesToGoCap;
-        maximum = time / 4;
+        maximum = time / Divisors.movesToGoMaximum;
     }
     if (time < LowClock) maximum = allotted;
     if (maximum < allotted) allotted = maximum;

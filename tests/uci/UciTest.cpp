@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,8 @@ TEST_F(Uci, HashOptionResizesWithinTheAdvertisedRange) {
         {"setoption name Hash value 0", 131072, true},
         {"setoption name Hash value -64", 131072, true},
         {"setoption name Hash value abc", 131072, true},
+        {"setoption name Hash value +16", 262144, false},
+        {"setoption name Hash value 16mb", 131072, true},  // a number, but not the whole value
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -312,29 +315,55 @@ TEST_F(Uci, ThousandsOfMovesStayWithinTheKeyHistory) {
     ExpectConsistent(game);
 }
 
-TEST(UciText, TokenAfterAndIntAfter) {
+// Every command splits its words and reads its numbers through these two.
+TEST(UciText, WordsAreSeparatedBySpacesAndControlBytes) {
     struct Case {
-        const char* line;
-        const char* keyword;
-        const char* token;
-        int value;
+        const char* text;
+        std::vector<std::string> words;
     };
     const Case cases[] = {
-        {"go wtime 60000 btime 1000", "btime", "1000", 1000},
-        {"go wtime 60000 btime 1000", "wtime", "60000", 60000},
-        {"go wtime   -250   btime 1", "wtime", "-250", -250},
-        {"go infinite", "wtime", "", 0},
-        {"go wtime", "wtime", "", 0},
-        {"go wtime abc", "wtime", "abc", 0},
-        {"go wtime 12abc", "wtime", "12abc", 0},
-        {"go wtime 99999999999", "wtime", "99999999999", INT_MAX},
-        {"go wtime -99999999999", "wtime", "-99999999999", INT_MIN},
-        {"go movestogo 5", "movestogo", "5", 5},
+        {"go wtime 60000 btime 1000", {"go", "wtime", "60000", "btime", "1000"}},
+        {"  go   wtime\t-250 \r\x01 btime ", {"go", "wtime", "-250", "btime"}},
+        {"", {}},
+        {" \t ", {}},
+        {"e2e4", {"e2e4"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(TokenAfter(c.line, c.keyword), c.token);
-        EXPECT_EQ(IntAfter(c.line, c.keyword), c.value);
+        SCOPED_TRACE(c.text);
+        std::string_view text = c.text;
+        std::vector<std::string> words;
+        for (std::string_view word = NextWord(text); !word.empty(); word = NextWord(text))
+            words.emplace_back(word);
+        EXPECT_EQ(words, c.words);
+        EXPECT_TRUE(text.empty());
+    }
+}
+
+TEST(UciText, NumbersReadAsZeroUnlessTheyStartTheWordAndSaturate) {
+    struct Case {
+        const char* word;
+        std::int64_t value;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"1000", 1000, true},
+        {"-250", -250, true},
+        {"0", 0, true},
+        {"", 0, false},
+        {"abc", 0, false},
+        {"-", 0, false},
+        {"+5", 0, false},  // no plus sign: only the Hash option allows one
+        {"12abc", 12, false},
+        {"99999999999", 99999999999, true},
+        {"99999999999999999999", INT64_MAX, true},
+        {"-99999999999999999999", INT64_MIN, true},
+        {"99999999999999999999x", INT64_MAX, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const NumberWord number = ReadNumber(c.word);
+        EXPECT_EQ(number.value, c.value);
+        EXPECT_EQ(number.whole, c.whole);
     }
 }
 
