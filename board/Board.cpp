@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <memory>
 
 #include "board/attacks.h"
 #include "board/move.h"
@@ -520,8 +521,10 @@ bool MaterialIsReachable(const Position& position, Colour colour) {
 }  // namespace
 
 bool SetFromFen(std::string_view text, Position& position, std::string* why, int* fullmoveNumber) {
-    // The record is about 33 KB: it is built off the stack and copied only when it is sound.
-    static Position scratch;
+    // The record is about 33 KB: it is built apart, on the heap rather than the stack, and
+    // copied into position only when it is sound, so that a refused text leaves it unchanged.
+    const std::unique_ptr<Position> built = std::make_unique<Position>();
+    Position& scratch = *built;
     if (text.size() < 10) text = StartFen;
     const std::size_t length = text.size();
     ClearPosition(scratch);
