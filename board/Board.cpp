@@ -8,7 +8,6 @@
 
 #include "board/attacks.h"
 #include "board/move.h"
-#include "movegen/MoveGen.h"
 
 namespace kelvara {
 

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "board/BitBoards.h"
+#include "board/Board.h"
 
 namespace kelvara {
 
@@ -260,5 +261,42 @@ constexpr SquareIntTable CastleMaskTable() {
 inline constexpr SquareIntTable castleMask = detail::CastleMaskTable();
 static_assert(castleMask[A1] == 253 && castleMask[E1] == 252 && castleMask[H1] == 254);
 static_assert(castleMask[A8] == 247 && castleMask[E8] == 243 && castleMask[H8] == 251);
+
+// Attack queries on a position.
+
+// Slider attacks from a square on the current occupancy; every ray includes its first
+// occupied square whatever its colour. Each line is one shift, one mask and one load.
+inline Bitboard RankAttackSet(const Position& position, Square square) {
+    return RankAttacks[square][(position.occupied >> RankShift[square]) & RankIndexMask[square]];
+}
+inline Bitboard FileAttackSet(const Position& position, Square square) {
+    return FileAttacks[square][(position.occupiedR90 >> FileShift[square]) & FileIndexMask[square]];
+}
+inline Bitboard Diag45AttackSet(const Position& position, Square square) {
+    return Diag45Attacks[square]
+                        [(position.occupiedR45 >> Diag45Shift[square]) & Diag45IndexMask[square]];
+}
+inline Bitboard Diag315AttackSet(const Position& position, Square square) {
+    return Diag315Attacks[square][(position.occupiedR315 >> Diag315Shift[square]) &
+                                  Diag315IndexMask[square]];
+}
+inline Bitboard RookAttacks(const Position& position, Square square) {
+    return RankAttackSet(position, square) | FileAttackSet(position, square);
+}
+inline Bitboard BishopAttacks(const Position& position, Square square) {
+    return Diag45AttackSet(position, square) | Diag315AttackSet(position, square);
+}
+inline Bitboard QueenAttacks(const Position& position, Square square) {
+    return RookAttacks(position, square) | BishopAttacks(position, square);
+}
+
+// Whether a piece of the colour attacks the square.
+bool IsSquareAttacked(const Position& position, Colour colour, Square square);
+// The enemy pieces that attack the king of the colour.
+Bitboard Checkers(const Position& position, Colour colour);
+// The pieces of both colours that attack the square.
+Bitboard AttackersOf(const Position& position, Square square);
+// Whether the piece of the side to move that makes the move attacks the square from its target.
+bool MoveAttacksSquare(const Position& position, Move move, Square square);
 
 }  // namespace kelvara

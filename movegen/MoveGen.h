@@ -1,5 +1,5 @@
-// movegen/MoveGen.h: attack queries on a position, the check information of a node, and the
-// move generators.
+// movegen/MoveGen.h: the move list, the check information of a node, the move generators and
+// the legality of a generated move.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,20 @@
 #include "board/BitBoards.h"
 #include "board/Board.h"
 #include "board/attacks.h"
-#include "ordering/Sort.h"
 
 namespace kelvara {
+
+inline constexpr int MaxMoves = 256;
+
+// Moves live in slots 1..count; slot 0 is never written. The generators fill count and moves;
+// the ordering adds the scores, and the cursor and stage of its picker.
+struct MoveList {
+    int count;
+    int cursor;  // slot handed out last; 0 before the first
+    int stage;   // staged picker: 0 good captures, 1 remaining moves, 2 deferred captures
+    Move moves[MaxMoves + 1];
+    int scores[MaxMoves + 1];
+};
 
 struct CheckInfo {
     // For each piece kind of the side to move (codes k * sign), the squares from which such a
@@ -20,36 +31,6 @@ struct CheckInfo {
     Bitboard blockers[2];
 };
 
-// Slider attacks from a square on the current occupancy; every ray includes its first
-// occupied square whatever its colour. Each line is one shift, one mask and one load.
-inline Bitboard RankAttackSet(const Position& position, Square square) {
-    return RankAttacks[square][(position.occupied >> RankShift[square]) & RankIndexMask[square]];
-}
-inline Bitboard FileAttackSet(const Position& position, Square square) {
-    return FileAttacks[square][(position.occupiedR90 >> FileShift[square]) & FileIndexMask[square]];
-}
-inline Bitboard Diag45AttackSet(const Position& position, Square square) {
-    return Diag45Attacks[square]
-                        [(position.occupiedR45 >> Diag45Shift[square]) & Diag45IndexMask[square]];
-}
-inline Bitboard Diag315AttackSet(const Position& position, Square square) {
-    return Diag315Attacks[square][(position.occupiedR315 >> Diag315Shift[square]) &
-                                  Diag315IndexMask[square]];
-}
-inline Bitboard RookAttacks(const Position& position, Square square) {
-    return RankAttackSet(position, square) | FileAttackSet(position, square);
-}
-inline Bitboard BishopAttacks(const Position& position, Square square) {
-    return Diag45AttackSet(position, square) | Diag315AttackSet(position, square);
-}
-inline Bitboard QueenAttacks(const Position& position, Square square) {
-    return RookAttacks(position, square) | BishopAttacks(position, square);
-}
-
-bool IsSquareAttacked(const Position& position, Colour colour, Square square);
-Bitboard Checkers(const Position& position, Colour colour);
-Bitboard AttackersOf(const Position& position, Square square);
-bool MoveAttacksSquare(const Position& position, Move move, Square square);
 void ComputeCheckInfo(const Position& position, CheckInfo& checkInfo);
 
 // Move generators. Each sets the list's count to 0 and appends in a fixed order, which the move

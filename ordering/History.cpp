@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "movegen/MoveGen.h"
+
 namespace kelvara {
 
 std::array<int, MaxHistoryDepth + 1> HistoryBonus;

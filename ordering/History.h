@@ -6,9 +6,10 @@
 
 #include "board/BitBoards.h"
 #include "board/Board.h"
-#include "ordering/Sort.h"
 
 namespace kelvara {
+
+struct MoveList;
 
 // Rows for plies 0..64: the main search stops at ply 63, so every row it touches exists.
 inline constexpr int KillerPlies = 65;

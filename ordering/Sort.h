@@ -1,5 +1,5 @@
-// ordering/Sort.h: the move list that every generator fills and every search loop consumes,
-// with its scoring, sorting and staged picking, and the static exchange test.
+// ordering/Sort.h: the scoring, sorting and staged picking of the move lists that the generators
+// fill and the search loops consume, and the static exchange test.
 #pragma once
 
 #include <array>
@@ -11,17 +11,7 @@ namespace kelvara {
 struct Position;
 struct HistoryTables;
 struct CheckInfo;
-
-inline constexpr int MaxMoves = 256;
-
-// Moves live in slots 1..count; slot 0 is never written.
-struct MoveList {
-    int count;
-    int cursor;  // slot handed out last; 0 before the first
-    int stage;   // staged picker: 0 good captures, 1 remaining moves, 2 deferred captures
-    Move moves[MaxMoves + 1];
-    int scores[MaxMoves + 1];
-};
+struct MoveList;
 
 // Ordering marks of the main search: every class sorts above the next, and quiet moves with
 // a positive history sit above those without.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,12 @@ Position& Load(const std::string& fen) {
     std::string why;
     EXPECT_TRUE(SetFromFen(fen, position, &why)) << fen << ": " << why;
     return position;
+}
+
+Bitboard Squares(std::initializer_list<Square> squares) {
+    Bitboard set = 0;
+    for (Square square : squares) set |= SquareMask[square];
+    return set;
 }
 
 std::vector<std::string> Texts(const MoveList& list) {
@@ -307,6 +314,36 @@ TEST(MoveGen, InitialPositionHasNoQuiescenceMoves) {
     Position& position = Load(StartFen);
     EXPECT_EQ(Generate(position, Captures).count, 0);
     EXPECT_EQ(Generate(position, CapturesAndChecks).count, 0);
+}
+
+TEST(MoveGen, CheckInfoFindsLineBlockers) {
+    static Position position;
+    CheckInfo info;
+    const struct {
+        const char* fen;
+        Bitboard blackBlockers, whiteBlockers;
+    } cases[] = {
+        {"4k3/8/8/8/4N3/8/8/K3R3 w - - 0 1", Squares({E4}), 0},
+        {"4k3/8/8/8/4b3/8/8/K3R3 w - - 0 1", Squares({E4}), 0},
+        {"4k3/8/4p3/8/4N3/8/8/K3R3 w - - 0 1", 0, 0},
+        {"4k3/8/8/8/4N3/8/4R3/K3R3 w - - 0 1", Squares({E4}), 0},  // nearer sniper only
+        {"4k3/8/8/8/8/2b5/1P6/K7 w - - 0 1", 0, Squares({B2})},
+        {"4k3/8/8/8/8/2q5/1P6/K7 w - - 0 1", 0, Squares({B2})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_TRUE(SetFromFen(c.fen, position));
+        ComputeCheckInfo(position, info);
+        EXPECT_EQ(info.blockers[Black], c.blackBlockers);
+        EXPECT_EQ(info.blockers[White], c.whiteBlockers);
+    }
+    ASSERT_TRUE(SetFromFen("4k3/8/8/8/8/8/8/K2R4 w - - 0 1", position));
+    ComputeCheckInfo(position, info);
+    EXPECT_EQ(info.checkSquares[Pawn], Squares({D7, F7}));
+    EXPECT_EQ(info.checkSquares[Knight], KnightAttacks[E8]);
+    EXPECT_EQ(info.checkSquares[Rook], RookAttacks(position, E8));
+    EXPECT_EQ(info.checkSquares[Queen], RookAttacks(position, E8) | BishopAttacks(position, E8));
+    EXPECT_EQ(info.checkSquares[King], 0u);
 }
 
 struct ClassifyCase {
