@@ -49,8 +49,9 @@ bool Contains(std::string_view text, std::string_view part) {
 }
 
 std::string Echo(std::string_view token) {
-    if (token.size() <= EchoLimit) return std::string(token);
-    return std::string(token.substr(0, EchoLimit)) + "...";
+    std::string text(token.substr(0, EchoLimit));
+    if (token.size() > EchoLimit) text += "...";
+    return text;
 }
 
 // Where the first word of the line equal to word starts.
