@@ -63,9 +63,20 @@ struct PieceArray {
     }
 };
 
-// Move word fields and masks.
+// Move word fields and masks. A promotion keeps the new piece's kind (Knight..Queen) in the
+// promotion field.
 inline constexpr Move MOVE_CAPTURE = 0x8000;
 inline constexpr Move MOVE_PROMOTION = 0x7000;
+inline constexpr int MovePromotionShift = 12;
+constexpr Move PromotionFlag(PieceCode kind) {
+    return kind << MovePromotionShift;
+}
+inline constexpr Move MOVE_PROMOTE_KNIGHT = PromotionFlag(Knight);
+inline constexpr Move MOVE_PROMOTE_BISHOP = PromotionFlag(Bishop);
+inline constexpr Move MOVE_PROMOTE_ROOK = PromotionFlag(Rook);
+inline constexpr Move MOVE_PROMOTE_QUEEN = PromotionFlag(Queen);
+static_assert(MOVE_PROMOTE_KNIGHT == 0x2000 && MOVE_PROMOTE_QUEEN == 0x5000);
+static_assert((MOVE_PROMOTE_QUEEN & ~MOVE_PROMOTION) == 0);
 inline constexpr Move MOVE_TACTICAL = MOVE_CAPTURE | MOVE_PROMOTION;  // capture or promotion
 inline constexpr Move MOVE_FROM_TO = 0xFFF;
 inline constexpr Move NoMove = 0;
@@ -76,8 +87,8 @@ constexpr Square MoveFrom(Move move) {
 constexpr Square MoveTo(Move move) {
     return (move >> 6) & 63;
 }
-constexpr int MovePromotion(Move move) {
-    return (move >> 12) & 7;
+constexpr PieceCode MovePromotion(Move move) {
+    return (move & MOVE_PROMOTION) >> MovePromotionShift;
 }
 constexpr bool IsCapture(Move move) {
     return (move & MOVE_CAPTURE) != 0;
@@ -88,7 +99,8 @@ constexpr bool IsTactical(Move move) {
 constexpr Move MakeMoveWord(Square from, Square to) {
     return from + 64 * to;
 }
-static_assert(MakeMoveWord(E7, D8) + 0x5000 + MOVE_CAPTURE == 57076);
+static_assert(MakeMoveWord(E7, D8) + MOVE_PROMOTE_QUEEN + MOVE_CAPTURE == 57076);
+static_assert(MovePromotion(MakeMoveWord(E7, D8) | MOVE_PROMOTE_QUEEN | MOVE_CAPTURE) == Queen);
 
 // Coarse piece values for capture ordering and the exchange evaluation.
 inline constexpr PieceArray<int> PieceValue = {{100, 10, 5, 3, 3, 1, 0, 1, 3, 3, 5, 10, 100}};

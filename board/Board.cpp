@@ -34,7 +34,7 @@ constexpr KeyTables MakeKeyTables() {
             keys.pieceSquareKeys[code][square] = stream.Next();
     for (int colour = 0; colour < 2; ++colour)
         for (int square = 0; square < 64; ++square) keys.pawnKeys[colour][square] = stream.Next();
-    for (int rights = 0; rights < 16; ++rights) keys.castleKeys[rights] = stream.Next();
+    for (int rights = 0; rights <= CASTLE_ALL; ++rights) keys.castleKeys[rights] = stream.Next();
     for (PieceCode code = -5; code <= 5; ++code)
         for (int count = 0; count <= 10; ++count)
             keys.materialKeys[code][count] = static_cast<std::uint32_t>(stream.Next());
@@ -70,13 +70,34 @@ inline void Occupy(Colour colour, Square square, Position& position) {
     position.occupiedR315 |= SquareMaskR315[square];
 }
 
+// The castling rights in FEN order, each with its letter and the home squares of its king and
+// rook.
+struct CastleRightText {
+    int right;
+    char letter;
+    Square king, rook;
+    PieceCode kingCode, rookCode;
+};
+constexpr CastleRightText CastleRightTexts[4] = {
+    {CASTLE_WHITE_KINGSIDE, 'K', E1, H1, King, Rook},
+    {CASTLE_WHITE_QUEENSIDE, 'Q', E1, A1, King, Rook},
+    {CASTLE_BLACK_KINGSIDE, 'k', E8, H8, -King, -Rook},
+    {CASTLE_BLACK_QUEENSIDE, 'q', E8, A8, -King, -Rook},
+};
+
+// The right a FEN letter stands for, or 0.
+int CastleRightOfLetter(char letter) {
+    for (const CastleRightText& text : CastleRightTexts)
+        if (text.letter == letter) return text.right;
+    return 0;
+}
+
 // Rights whose king and rook have left their home squares cannot be used; they are dropped.
 int PlausibleCastleRights(const Position& position, int rights) {
-    const PieceCode* board = position.board;
-    if (board[E1] != King || board[H1] != Rook) rights &= ~1;
-    if (board[E1] != King || board[A1] != Rook) rights &= ~2;
-    if (board[E8] != -King || board[H8] != -Rook) rights &= ~4;
-    if (board[E8] != -King || board[A8] != -Rook) rights &= ~8;
+    for (const CastleRightText& text : CastleRightTexts)
+        if (position.board[text.king] != text.kingCode ||
+            position.board[text.rook] != text.rookCode)
+            rights &= ~text.right;
     return rights;
 }
 
@@ -147,7 +168,8 @@ std::uint32_t ComputeMaterialKey(const Position& position) {
 const char* PositionFault(const Position& position) {
     // Fields that index tables come first, so that the later checks read only sound values.
     if (position.sideToMove != White && position.sideToMove != Black) return "side to move";
-    if (position.castleRights < 0 || position.castleRights > 15) return "castling rights range";
+    if (position.castleRights < 0 || position.castleRights > CASTLE_ALL)
+        return "castling rights range";
     if (position.epSquare < NoSquare || position.epSquare > H8) return "en-passant square range";
     if (position.halfmoveClock < 0) return "halfmove clock";
     if (position.gamePly < 0 || position.gamePly >= KeyHistorySize) return "game ply";
@@ -578,14 +600,8 @@ bool SetFromFen(std::string_view text, Position& position, std::string* why, int
     if (sideRead) {
         for (std::size_t j = sidePosition + 1; j < length; ++j) {
             const char c = text[j];
-            if (c == 'K') {
-                scratch.castleRights |= 1;
-            } else if (c == 'Q') {
-                scratch.castleRights |= 2;
-            } else if (c == 'k') {
-                scratch.castleRights |= 4;
-            } else if (c == 'q') {
-                scratch.castleRights |= 8;
+            if (const int right = CastleRightOfLetter(c); right != 0) {
+                scratch.castleRights |= right;
             } else if (c >= 'a' && c <= 'h' && j + 1 < length) {
                 const Square ep = SquareFromName(text.substr(j, 2));
                 if (ep >= 0) {
@@ -663,10 +679,8 @@ std::string PositionToFen(const Position& position, int fullmoveNumber) {
     }
     fen += position.sideToMove == Black ? " b " : " w ";
     if (position.castleRights == 0) fen += '-';
-    if (position.castleRights & 1) fen += 'K';
-    if (position.castleRights & 2) fen += 'Q';
-    if (position.castleRights & 4) fen += 'k';
-    if (position.castleRights & 8) fen += 'q';
+    for (const CastleRightText& text : CastleRightTexts)
+        if (position.castleRights & text.right) fen += text.letter;
     fen += ' ';
     fen += position.epSquare >= 0 ? SquareNames[position.epSquare] : "-";
     fen += ' ';

@@ -12,6 +12,14 @@ namespace kelvara {
 
 inline constexpr int KeyHistorySize = 4097;
 
+// Castling-right bits of Position::castleRights, and the masks built from them.
+inline constexpr int CASTLE_WHITE_KINGSIDE = 1, CASTLE_WHITE_QUEENSIDE = 2,
+                     CASTLE_BLACK_KINGSIDE = 4, CASTLE_BLACK_QUEENSIDE = 8;
+inline constexpr int CASTLE_WHITE = CASTLE_WHITE_KINGSIDE | CASTLE_WHITE_QUEENSIDE;
+inline constexpr int CASTLE_BLACK = CASTLE_BLACK_KINGSIDE | CASTLE_BLACK_QUEENSIDE;
+inline constexpr int CASTLE_ALL = CASTLE_WHITE | CASTLE_BLACK;
+static_assert(CASTLE_WHITE == 3 && CASTLE_BLACK == 12 && CASTLE_ALL == 15);
+
 struct Position {
     int sideToMove;                            // 0 white, 1 black; -1 only in a cleared record
     PieceArray<Bitboard> pieceBB;              // codes -5..5; code 0 and the king slots stay empty
@@ -25,7 +33,7 @@ struct Position {
     int halfmoveClock;                         // plies since the last capture or pawn move
     std::uint64_t keyHistory[KeyHistorySize];  // hashKey after each ply since set-up
     int gamePly;                               // index of the current keyHistory entry
-    int castleRights;                          // 1 K, 2 Q, 4 k, 8 q
+    int castleRights;                          // CASTLE_ bits
     Square epSquare;                           // en-passant target square, or -1
     bool inCheck;                              // the side to move is in check
     std::uint64_t hashKey;                     // Zobrist key of the whole position
@@ -56,7 +64,7 @@ struct UndoRecord {
 struct KeyTables {
     PieceArray<std::uint64_t[64]> pieceSquareKeys;  // code 0 row: en-passant keys
     std::uint64_t pawnKeys[2][64];
-    std::uint64_t castleKeys[16];
+    std::uint64_t castleKeys[CASTLE_ALL + 1];    // by the set of rights
     PieceArray<std::uint32_t[11]> materialKeys;  // codes -5..5, counts 0..10
 };
 extern const KeyTables Keys;

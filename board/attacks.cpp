@@ -6,31 +6,30 @@ namespace kelvara {
 
 namespace {
 
-// The squares of the line through a square in one family (0 rank, 1 file, 2 diagonal of constant
-// f + r, 3 diagonal of constant f - r), in the order of their bits in that family's occupancy:
-// increasing file, or increasing rank for a file.
+// The squares of the line through a square in one family, in the order of their bits in that
+// family's occupancy: increasing file, or increasing rank for a file.
 struct Line {
     Square squares[8];
     int length;
     int position;  // where the square itself sits on the line
 };
 
-constexpr Line LineThrough(int family, Square square) {
+constexpr Line LineThrough(LineFamily family, Square square) {
     Line line{};
     const int file = FileOf(square), rank = RankOf(square);
     for (int k = 0; k < 8; ++k) {
         int f = 0, r = 0;
         switch (family) {
-            case 0:
+            case RankLine:
                 f = k, r = rank;
                 break;
-            case 1:
+            case FileLine:
                 f = file, r = k;
                 break;
-            case 2:
+            case Diag45Line:
                 f = k, r = file + rank - k;
                 break;
-            default:
+            case Diag315Line:
                 f = k, r = k - (file - rank);
                 break;
         }
@@ -43,7 +42,7 @@ constexpr Line LineThrough(int family, Square square) {
 
 // Bit k of the index stands for the line's square at position k + 1; squares beyond the mask
 // count as empty, so entries with stray index bits repeat the masked entry.
-constexpr SliderTable SliderAttackTable(int family, const SquareIntTable& indexMask) {
+constexpr SliderTable SliderAttackTable(LineFamily family, const SquareIntTable& indexMask) {
     SliderTable table{};
     for (int square = 0; square < 64; ++square) {
         const Line line = LineThrough(family, square);
@@ -75,25 +74,29 @@ constexpr SliderTable BetweenTable() {
     return table;
 }
 
-constexpr std::array<SquareIntTable, 64> DirectionTable() {
-    std::array<SquareIntTable, 64> table{};
+constexpr std::array<std::array<Direction, 64>, 64> LineDirectionTable() {
+    std::array<std::array<Direction, 64>, 64> table{};
     for (int from = 0; from < 64; ++from)
         for (int to = 0; to < 64; ++to) {
+            table[from][to] = NoDirection;
             const int df = FileOf(to) - FileOf(from), dr = RankOf(to) - RankOf(from);
             if (from == to || (df != 0 && dr != 0 && df != dr && df != -dr)) continue;
-            table[from][to] = 10 * detail::Sign(df) + detail::Sign(dr);
+            for (int direction = West; direction <= SouthEast; ++direction)
+                if (detail::RaySteps[direction][0] == detail::Sign(df) &&
+                    detail::RaySteps[direction][1] == detail::Sign(dr))
+                    table[from][to] = static_cast<Direction>(direction);
         }
     return table;
 }
 
 }  // namespace
 
-constexpr SliderTable RankAttacks = SliderAttackTable(0, RankIndexMask);
-constexpr SliderTable FileAttacks = SliderAttackTable(1, FileIndexMask);
-constexpr SliderTable Diag45Attacks = SliderAttackTable(2, Diag45IndexMask);
-constexpr SliderTable Diag315Attacks = SliderAttackTable(3, Diag315IndexMask);
+constexpr SliderTable RankAttacks = SliderAttackTable(RankLine, RankIndexMask);
+constexpr SliderTable FileAttacks = SliderAttackTable(FileLine, FileIndexMask);
+constexpr SliderTable Diag45Attacks = SliderAttackTable(Diag45Line, Diag45IndexMask);
+constexpr SliderTable Diag315Attacks = SliderAttackTable(Diag315Line, Diag315IndexMask);
 constexpr SliderTable Between = BetweenTable();
-constexpr std::array<SquareIntTable, 64> Direction = DirectionTable();
+constexpr std::array<std::array<Direction, 64>, 64> LineDirection = LineDirectionTable();
 
 static_assert(RankAttacks[A1][0] == 0xFEULL);
 // d1 with c1 (index bit 1) and f1 (index bit 4) occupied.
@@ -109,8 +112,9 @@ static_assert(Diag45Attacks[B1][0] == SquareMask[A2] && Diag45Attacks[B1][1] == 
 static_assert(Diag315Attacks[H1][0] == 0 && Diag315Attacks[A8][0] == 0);
 static_assert(Between[A1][H8] == 0x0040201008040200ULL && Between[D4][D4] == 0);
 static_assert(Between[E1][E8] == 0x0010101010101000ULL && Between[A1][B3] == 0);
-static_assert(Direction[E4][E8] == 1 && Direction[E4][A8] == -9 && Direction[E4][H1] == 9);
-static_assert(Direction[E4][F6] == 0 && Direction[E4][D3] == -11 && Direction[E4][A4] == -10);
+static_assert(LineDirection[E4][E8] == North && LineDirection[E4][A8] == NorthWest);
+static_assert(LineDirection[E4][H1] == SouthEast && LineDirection[E4][F6] == NoDirection);
+static_assert(LineDirection[E4][D3] == SouthWest && LineDirection[E4][A4] == West);
 
 bool IsSquareAttacked(const Position& position, Colour colour, Square square) {
     const int s = SignOf(colour);

@@ -14,6 +14,31 @@ using SquareTable = std::array<Bitboard, 64>;
 using SquareIntTable = std::array<int, 64>;
 using SliderTable = std::array<SquareTable, 64>;  // [square][6-bit occupancy index]
 
+// The eight directions, in the order of the Rays table. NoDirection joins squares that share no
+// line.
+enum Direction : int {
+    West,
+    East,
+    North,
+    South,
+    NorthWest,
+    NorthEast,
+    SouthWest,
+    SouthEast,
+    NoDirection = -1,
+};
+
+// The four line families of the slider lookups, each with an occupancy of its own: ranks,
+// files, diagonals of constant file + rank, diagonals of constant file - rank.
+enum LineFamily : int { RankLine, FileLine, Diag45Line, Diag315Line };
+
+// The line family that each direction runs along.
+inline constexpr LineFamily DirectionLine[8] = {RankLine,   RankLine,    FileLine,    FileLine,
+                                                Diag45Line, Diag315Line, Diag315Line, Diag45Line};
+constexpr bool IsDiagonal(LineFamily line) {
+    return line == Diag45Line || line == Diag315Line;
+}
+
 namespace detail {
 
 constexpr int Sign(int value) {
@@ -89,8 +114,7 @@ constexpr Bitboard Ray(Square square, int stepFile, int stepRank) {
     return ray;
 }
 
-// Direction steps in the order of the Rays table: west, east, north, south, north-west,
-// north-east, south-west, south-east.
+// The (file, rank) step of each direction.
 inline constexpr int RaySteps[8][2] = {{-1, 0}, {1, 0}, {0, 1},   {0, -1},
                                        {-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
 
@@ -132,34 +156,35 @@ static_assert(SquareMaskR90[B1] == Bitboard{1} << 8 && SquareMaskR90[A2] == 2);
 // Shift and index mask of each slider lookup: index = (occupancy >> Shift) & IndexMask. The
 // first square of a line never enters the index; the shift stays below 64.
 namespace detail {
-constexpr SquareIntTable ShiftTable(int family) {
+constexpr SquareIntTable ShiftTable(LineFamily family) {
     SquareIntTable table{};
     for (int square = 0; square < 64; ++square) {
         const int file = FileOf(square), rank = RankOf(square);
         switch (family) {
-            case 0:
+            case RankLine:
                 table[square] = 8 * rank + 1;
                 break;
-            case 1:
+            case FileLine:
                 table[square] = 8 * file + 1;
                 break;
-            case 2:
+            case Diag45Line:
                 table[square] = Min(DiagonalStart[14 - file - rank] + 1, 63);
                 break;
-            default:
+            case Diag315Line:
                 table[square] = Min(DiagonalStart[file - rank + 7] + 1, 63);
                 break;
         }
     }
     return table;
 }
-constexpr int LineLength(int family, Square square) {
+constexpr int LineLength(LineFamily family, Square square) {
     const int file = FileOf(square), rank = RankOf(square);
-    if (family == 2) return 8 - (7 - (file + rank) < 0 ? file + rank - 7 : 7 - (file + rank));
-    if (family == 3) return 8 - (file - rank < 0 ? rank - file : file - rank);
+    if (family == Diag45Line)
+        return 8 - (7 - (file + rank) < 0 ? file + rank - 7 : 7 - (file + rank));
+    if (family == Diag315Line) return 8 - (file - rank < 0 ? rank - file : file - rank);
     return 8;
 }
-constexpr SquareIntTable IndexMaskTable(int family) {
+constexpr SquareIntTable IndexMaskTable(LineFamily family) {
     SquareIntTable table{};
     for (int square = 0; square < 64; ++square)
         table[square] = (1 << Min(LineLength(family, square) - 1, 6)) - 1;
@@ -167,14 +192,14 @@ constexpr SquareIntTable IndexMaskTable(int family) {
 }
 }  // namespace detail
 
-inline constexpr SquareIntTable RankShift = detail::ShiftTable(0);
-inline constexpr SquareIntTable FileShift = detail::ShiftTable(1);
-inline constexpr SquareIntTable Diag45Shift = detail::ShiftTable(2);
-inline constexpr SquareIntTable Diag315Shift = detail::ShiftTable(3);
-inline constexpr SquareIntTable RankIndexMask = detail::IndexMaskTable(0);
-inline constexpr SquareIntTable FileIndexMask = detail::IndexMaskTable(1);
-inline constexpr SquareIntTable Diag45IndexMask = detail::IndexMaskTable(2);
-inline constexpr SquareIntTable Diag315IndexMask = detail::IndexMaskTable(3);
+inline constexpr SquareIntTable RankShift = detail::ShiftTable(RankLine);
+inline constexpr SquareIntTable FileShift = detail::ShiftTable(FileLine);
+inline constexpr SquareIntTable Diag45Shift = detail::ShiftTable(Diag45Line);
+inline constexpr SquareIntTable Diag315Shift = detail::ShiftTable(Diag315Line);
+inline constexpr SquareIntTable RankIndexMask = detail::IndexMaskTable(RankLine);
+inline constexpr SquareIntTable FileIndexMask = detail::IndexMaskTable(FileLine);
+inline constexpr SquareIntTable Diag45IndexMask = detail::IndexMaskTable(Diag45Line);
+inline constexpr SquareIntTable Diag315IndexMask = detail::IndexMaskTable(Diag315Line);
 static_assert(Diag45Shift[A1] == 63 && Diag45IndexMask[A1] == 0 && Diag45IndexMask[B1] == 1);
 static_assert(Diag315IndexMask[A1] == 63 && Diag315IndexMask[H1] == 0 && FileShift[E4] == 33);
 
@@ -197,8 +222,7 @@ static_assert(KingAttacks[H8] == (SquareMask[G8] | SquareMask[G7] | SquareMask[H
 static_assert(PawnAttacks[White][A1] == SquareMask[B2] && PawnAttacks[White][A8] == 0);
 static_assert(PawnAttacks[Black][A8] == SquareMask[B7] && PawnAttacks[Black][H1] == 0);
 
-// Empty-board rays, in the order west, east, north, south, north-west, north-east, south-west,
-// south-east.
+// Empty-board rays, by direction.
 inline constexpr std::array<SquareTable, 8> Rays = detail::RayTable();
 
 // Empty-board lines, used as cheap pre-filters before an exact slider lookup.
@@ -206,7 +230,8 @@ namespace detail {
 constexpr SquareTable BishopRayTable() {
     SquareTable table{};
     for (int square = 0; square < 64; ++square)
-        table[square] = Rays[4][square] | Rays[5][square] | Rays[6][square] | Rays[7][square];
+        table[square] = Rays[NorthWest][square] | Rays[NorthEast][square] |
+                        Rays[SouthWest][square] | Rays[SouthEast][square];
     return table;
 }
 constexpr SquareTable RookLineTable() {
@@ -221,15 +246,15 @@ inline constexpr SquareTable RookLines = detail::RookLineTable();
 static_assert(BishopRays[A1] == 0x8040201008040200ULL);
 static_assert(RookLines[A1] == (RankMask[0] | FileMask[0]));
 
-// Squares strictly between two aligned squares, and the step code from one to the other
-// (10 * file step + rank step); empty or 0 for squares that share no line.
+// Squares strictly between two aligned squares, and the direction from the first toward the
+// second; empty or NoDirection for squares that share no line.
 extern const SliderTable Between;
-extern const std::array<SquareIntTable, 64> Direction;
+extern const std::array<std::array<Direction, 64>, 64> LineDirection;
 
 // Castling, indexed by colour.
-inline constexpr int CastleRightsOf[2] = {3, 12};
-inline constexpr int CastleKingsideRight[2] = {1, 4};
-inline constexpr int CastleQueensideRight[2] = {2, 8};
+inline constexpr int CastleRightsOf[2] = {CASTLE_WHITE, CASTLE_BLACK};
+inline constexpr int CastleKingsideRight[2] = {CASTLE_WHITE_KINGSIDE, CASTLE_BLACK_KINGSIDE};
+inline constexpr int CastleQueensideRight[2] = {CASTLE_WHITE_QUEENSIDE, CASTLE_BLACK_QUEENSIDE};
 inline constexpr Bitboard CastleKingsideEmpty[2] = {SquareMask[F1] | SquareMask[G1],
                                                     SquareMask[F8] | SquareMask[G8]};
 inline constexpr Bitboard CastleQueensideEmpty[2] = {
@@ -248,19 +273,20 @@ static_assert(CastleKingsideMove[1] == 4028 && CastleQueensideMove[1] == 3772);
 namespace detail {
 constexpr SquareIntTable CastleMaskTable() {
     SquareIntTable table{};
-    for (int square = 0; square < 64; ++square) table[square] = 255;
-    table[A1] = 255 & ~2;
-    table[E1] = 255 & ~3;
-    table[H1] = 255 & ~1;
-    table[A8] = 255 & ~8;
-    table[E8] = 255 & ~12;
-    table[H8] = 255 & ~4;
+    for (int square = 0; square < 64; ++square) table[square] = CASTLE_ALL;
+    table[A1] = CASTLE_ALL & ~CASTLE_WHITE_QUEENSIDE;
+    table[E1] = CASTLE_BLACK;
+    table[H1] = CASTLE_ALL & ~CASTLE_WHITE_KINGSIDE;
+    table[A8] = CASTLE_ALL & ~CASTLE_BLACK_QUEENSIDE;
+    table[E8] = CASTLE_WHITE;
+    table[H8] = CASTLE_ALL & ~CASTLE_BLACK_KINGSIDE;
     return table;
 }
 }  // namespace detail
 inline constexpr SquareIntTable castleMask = detail::CastleMaskTable();
-static_assert(castleMask[A1] == 253 && castleMask[E1] == 252 && castleMask[H1] == 254);
-static_assert(castleMask[A8] == 247 && castleMask[E8] == 243 && castleMask[H8] == 251);
+static_assert((castleMask[A1] | CASTLE_WHITE_QUEENSIDE) == CASTLE_ALL &&
+              castleMask[B1] == CASTLE_ALL);
+static_assert((castleMask[H8] & castleMask[A8]) == CASTLE_WHITE && castleMask[E1] == CASTLE_BLACK);
 
 // Attack queries on a position.
 
@@ -288,6 +314,19 @@ inline Bitboard BishopAttacks(const Position& position, Square square) {
 }
 inline Bitboard QueenAttacks(const Position& position, Square square) {
     return RookAttacks(position, square) | BishopAttacks(position, square);
+}
+inline Bitboard LineAttackSet(const Position& position, LineFamily family, Square square) {
+    switch (family) {
+        case RankLine:
+            return RankAttackSet(position, square);
+        case FileLine:
+            return FileAttackSet(position, square);
+        case Diag45Line:
+            return Diag45AttackSet(position, square);
+        case Diag315Line:
+            return Diag315AttackSet(position, square);
+    }
+    return 0;
 }
 
 // Whether a piece of the colour attacks the square.

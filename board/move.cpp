@@ -16,25 +16,19 @@ const char* const SquareNames[64] = {
 };
 // clang-format on
 
+namespace {
+
+// The letter of each promotion kind, by the value of the promotion field; 0 where the field
+// names no piece a pawn can become.
+constexpr char PromotionLetter[8] = {0, 0, 'n', 'b', 'r', 'q', 0, 0};
+static_assert(PromotionLetter[Knight] == 'n' && PromotionLetter[Queen] == 'q');
+
+}  // namespace
+
 std::string MoveToText(Move move) {
     std::string text = SquareNames[MoveFrom(move)];
     text += SquareNames[MoveTo(move)];
-    switch (MovePromotion(move)) {
-        case Knight:
-            text += 'n';
-            break;
-        case Bishop:
-            text += 'b';
-            break;
-        case Rook:
-            text += 'r';
-            break;
-        case Queen:
-            text += 'q';
-            break;
-        default:
-            break;
-    }
+    if (const char letter = PromotionLetter[MovePromotion(move)]; letter != 0) text += letter;
     return text;
 }
 
@@ -54,24 +48,9 @@ Move TextToMove(std::string_view text, const Position& position) {
     if (position.board[to] != 0) move |= MOVE_CAPTURE;
     if ((position.board[from] == Pawn || position.board[from] == -Pawn) && to == position.epSquare)
         move |= MOVE_CAPTURE;
-    if (text.size() == 5) {
-        switch (text[4]) {
-            case 'n':
-                move |= Knight << 12;
-                break;
-            case 'b':
-                move |= Bishop << 12;
-                break;
-            case 'r':
-                move |= Rook << 12;
-                break;
-            case 'q':
-                move |= Queen << 12;
-                break;
-            default:
-                break;
-        }
-    }
+    if (text.size() == 5)
+        for (PieceCode kind = Knight; kind <= Queen; ++kind)
+            if (text[4] == PromotionLetter[kind]) move |= PromotionFlag(kind);
     return move;
 }
 

@@ -31,10 +31,10 @@ inline Move CaptureFlag(const Position& position, Square to) {
 
 // The promotion order of every generator but the evasion pushes.
 inline void AppendPromotions(MoveList& list, Move base) {
-    Append(list, base | 0x5000);
-    Append(list, base | 0x2000);
-    Append(list, base | 0x4000);
-    Append(list, base | 0x3000);
+    Append(list, base | MOVE_PROMOTE_QUEEN);
+    Append(list, base | MOVE_PROMOTE_KNIGHT);
+    Append(list, base | MOVE_PROMOTE_ROOK);
+    Append(list, base | MOVE_PROMOTE_BISHOP);
 }
 
 inline void AppendPawnMove(MoveList& list, Square from, Square to, Move flags) {
@@ -351,10 +351,10 @@ void GenerateEvasions(Position& position, MoveList& list, const CheckInfo& check
         const Square to = PopLowest(pushes);
         const Move base = MakeMoveWord(to - back, to);
         if (SquareMask[to] & PromotionRanks) {
-            Append(list, base | 0x5000);
-            Append(list, base | 0x2000);
-            Append(list, base | 0x3000);
-            Append(list, base | 0x4000);
+            Append(list, base | MOVE_PROMOTE_QUEEN);
+            Append(list, base | MOVE_PROMOTE_KNIGHT);
+            Append(list, base | MOVE_PROMOTE_BISHOP);
+            Append(list, base | MOVE_PROMOTE_ROOK);
         } else {
             Append(list, base);
         }

@@ -12,12 +12,19 @@ namespace kelvara {
 
 inline constexpr int MaxMoves = 256;
 
+// Stages of the ordering's staged picker, in the order it runs them.
+enum class PickStage {
+    GoodTactical,  // the hash move and the tactical moves that do not lose material
+    Remaining,     // the quiet moves, in sorted order
+    Deferred,      // the tactical moves that lose material
+};
+
 // Moves live in slots 1..count; slot 0 is never written. The generators fill count and moves;
 // the ordering adds the scores, and the cursor and stage of its picker.
 struct MoveList {
     int count;
     int cursor;  // slot handed out last; 0 before the first
-    int stage;   // staged picker: 0 good captures, 1 remaining moves, 2 deferred captures
+    PickStage stage;
     Move moves[MaxMoves + 1];
     int scores[MaxMoves + 1];
 };

@@ -77,7 +77,7 @@ void PrepareSearchList(Position& position, MoveList& list, MoveList& badCaptures
     ScoreMoves(position, list, tables, ply, hashMove);
     SortMoves(list);
     list.cursor = 0;
-    list.stage = StageGoodTactical;
+    list.stage = PickStage::GoodTactical;
     badCaptures.count = 0;
     badCaptures.cursor = 0;
 }
@@ -96,7 +96,7 @@ void PrepareQuiescenceList(Position& position, MoveList& list, const CheckInfo& 
 }
 
 Move PickMove(MoveList& list, MoveList& badCaptures, const Position& position, Move hashMove) {
-    if (list.stage == StageGoodTactical) {
+    if (list.stage == PickStage::GoodTactical) {
         while (list.cursor < list.count) {
             const Move move = list.moves[++list.cursor];
             if (move == hashMove) return move;  // the hash move skips the exchange test
@@ -104,17 +104,17 @@ Move PickMove(MoveList& list, MoveList& badCaptures, const Position& position, M
                 // The list is sorted, so every tactical move lies before the first quiet one;
                 // the quiet move is handed out again by the next stage.
                 --list.cursor;
-                list.stage = StageRemaining;
+                list.stage = PickStage::Remaining;
                 break;
             }
             if (!StaticExchangeLoses(position, move)) return move;
             badCaptures.moves[++badCaptures.count] = move;
         }
-        if (list.stage == StageGoodTactical) list.stage = StageDeferred;
+        if (list.stage == PickStage::GoodTactical) list.stage = PickStage::Deferred;
     }
-    if (list.stage == StageRemaining) {
+    if (list.stage == PickStage::Remaining) {
         if (list.cursor < list.count) return list.moves[++list.cursor];
-        list.stage = StageDeferred;
+        list.stage = PickStage::Deferred;
     }
     if (badCaptures.cursor < badCaptures.count) return badCaptures.moves[++badCaptures.cursor];
     return NoMove;
@@ -134,46 +134,14 @@ struct ExchangeState {
 
 // Adds the slider, of either colour, that stands right behind the piece on square as seen
 // from the exchange square, now that the piece has been used up. The attack set of the square
-// stops at its first occupied square, so the candidate set holds at most that one piece.
-void AddXrayAttacker(Square square, int direction, ExchangeState& state, const Position& position) {
-    Bitboard candidates = 0;
-    switch (direction) {
-        case 10:  // east
-            candidates =
-                RankAttackSet(position, square) & state.orthogonalSliders & Rays[1][square];
-            break;
-        case -10:  // west
-            candidates =
-                RankAttackSet(position, square) & state.orthogonalSliders & Rays[0][square];
-            break;
-        case 1:  // north
-            candidates =
-                FileAttackSet(position, square) & state.orthogonalSliders & Rays[2][square];
-            break;
-        case -1:  // south
-            candidates =
-                FileAttackSet(position, square) & state.orthogonalSliders & Rays[3][square];
-            break;
-        case 11:  // north-east
-            candidates =
-                Diag315AttackSet(position, square) & state.diagonalSliders & Rays[5][square];
-            break;
-        case -11:  // south-west
-            candidates =
-                Diag315AttackSet(position, square) & state.diagonalSliders & Rays[6][square];
-            break;
-        case -9:  // north-west
-            candidates =
-                Diag45AttackSet(position, square) & state.diagonalSliders & Rays[4][square];
-            break;
-        case 9:  // south-east
-            candidates =
-                Diag45AttackSet(position, square) & state.diagonalSliders & Rays[7][square];
-            break;
-        default:  // no common line: nothing can stand behind
-            break;
-    }
-    state.attackers |= candidates;
+// along its line stops at its first occupied square, so the ray beyond it holds at most that
+// one piece.
+void AddXrayAttacker(Square square, Direction direction, ExchangeState& state,
+                     const Position& position) {
+    if (direction == NoDirection) return;  // no common line: nothing can stand behind
+    const LineFamily line = DirectionLine[direction];
+    const Bitboard sliders = IsDiagonal(line) ? state.diagonalSliders : state.orthogonalSliders;
+    state.attackers |= LineAttackSet(position, line, square) & sliders & Rays[direction][square];
 }
 
 // Knights and kings uncover nothing when they leave their square.
@@ -227,7 +195,7 @@ bool StaticExchangeLoses(const Position& position, Move move) {
     gain[1] = victimValue;
     int current = moverValue;  // the value of the piece now standing on the target square
     state.attackers &= ClearMask[from];
-    if (UncoversLine(mover)) AddXrayAttacker(from, Direction[to][from], state, position);
+    if (UncoversLine(mover)) AddXrayAttacker(from, LineDirection[to][from], state, position);
 
     Colour side = us;
     int n = 1;
@@ -240,7 +208,7 @@ bool StaticExchangeLoses(const Position& position, Move move) {
         current = PieceValue[position.board[square]];
         state.attackers &= ClearMask[square];
         if (UncoversLine(position.board[square]))
-            AddXrayAttacker(square, Direction[to][square], state, position);
+            AddXrayAttacker(square, LineDirection[to][square], state, position);
     }
 
     // Each side may stop instead of recapturing.

@@ -23,9 +23,6 @@ inline constexpr int GoodHistoryBonus = 10000;
 // Quiescence moves that capture nothing come after every capture.
 inline constexpr int QuietQuiescenceScore = -20000;
 
-// Stages of the staged picker.
-inline constexpr int StageGoodTactical = 0, StageRemaining = 1, StageDeferred = 2;
-
 // 5 x (file distance + rank distance from the nearer edges): corners 0, centre squares 30.
 constexpr std::array<int, 64> CentreBonusTable() {
     std::array<int, 64> table{};

@@ -53,7 +53,7 @@ TEST(Board, StartPositionFields) {
     ASSERT_TRUE(SetFromFen(StartFen, position));
     EXPECT_EQ(PopCount(position.occupied), 32);
     EXPECT_EQ(position.sideToMove, White);
-    EXPECT_EQ(position.castleRights, 15);
+    EXPECT_EQ(position.castleRights, CASTLE_ALL);
     EXPECT_EQ(position.epSquare, NoSquare);
     EXPECT_EQ(position.gamePly, 0);
     EXPECT_FALSE(position.inCheck);
@@ -323,7 +323,7 @@ const Corruption Corruptions[] = {
     {"material key", [](Position& p) { p.materialKey ^= 1; }, "material key"},
     {"history entry", [](Position& p) { p.keyHistory[p.gamePly] ^= 1; }, "key history entry"},
     {"check flag", [](Position& p) { p.inCheck = true; }, "in-check flag"},
-    {"castling right", [](Position& p) { p.castleRights |= 1; },
+    {"castling right", [](Position& p) { p.castleRights |= CASTLE_WHITE_KINGSIDE; },
      "castling rights without king and rook at home"},
     {"en-passant square", [](Position& p) { p.epSquare = D6; },
      "en-passant square without a double step"},

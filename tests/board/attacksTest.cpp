@@ -27,14 +27,13 @@ TEST(Attacks, BetweenAndDirectionAgreeWithTheRays) {
     for (Square a = 0; a < 64; ++a)
         for (Square b = 0; b < 64; ++b) {
             EXPECT_EQ(Between[a][b], Between[b][a]);
-            EXPECT_EQ(Direction[a][b], -Direction[b][a]);
-            // b lies on one of a's rays exactly when a direction is known; the squares between
-            // are that ray cut short before b.
+            // b lies on one of a's rays exactly when a direction is known, and that ray is the
+            // direction's; the squares between are that ray cut short before b.
             Bitboard onRay = 0;
-            int ray = -1;
+            int ray = NoDirection;
             for (int r = 0; r < 8; ++r)
                 if (Rays[r][a] & SquareMask[b]) ray = r, onRay = Rays[r][a];
-            EXPECT_EQ(Direction[a][b] != 0, ray >= 0);
+            EXPECT_EQ(LineDirection[a][b], ray);
             if (ray >= 0)
                 EXPECT_EQ(Between[a][b], onRay & ~SquareMask[b] & ~Rays[ray][b]);
             else
@@ -51,8 +50,8 @@ TEST(Attacks, EmptyBoardLinesAndLeapers) {
     EXPECT_EQ(std::popcount(KingAttacks[E4]), 8);
     EXPECT_EQ(std::popcount(BishopRays[D4]), 13);
     EXPECT_EQ(std::popcount(RookLines[D4]), 15);
-    EXPECT_EQ(Rays[0][D4], SquareMask[A4] | SquareMask[B4] | SquareMask[C4]);  // west
-    EXPECT_EQ(Rays[7][D4], SquareMask[E3] | SquareMask[F2] | SquareMask[G1]);  // south-east
+    EXPECT_EQ(Rays[West][D4], SquareMask[A4] | SquareMask[B4] | SquareMask[C4]);
+    EXPECT_EQ(Rays[SouthEast][D4], SquareMask[E3] | SquareMask[F2] | SquareMask[G1]);
 }
 
 Bitboard Squares(std::initializer_list<Square> squares) {

@@ -11,12 +11,12 @@ TEST(Move, MoveToTextWritesPromotionLetters) {
         Move move;
         const char* text;
     } cases[] = {
-        {MakeMoveWord(E7, E8) + 0x5000, "e7e8q"},
+        {MakeMoveWord(E7, E8) + MOVE_PROMOTE_QUEEN, "e7e8q"},
         {MakeMoveWord(E7, E8), "e7e8"},
-        {MakeMoveWord(A2, A1) + 0x2000 + MOVE_CAPTURE, "a2a1n"},
-        {MakeMoveWord(H7, H8) + 0x3000, "h7h8b"},
-        {MakeMoveWord(H7, G8) + 0x4000, "h7g8r"},
-        {MakeMoveWord(B2, B4) + 0x1000, "b2b4"},
+        {MakeMoveWord(A2, A1) + MOVE_PROMOTE_KNIGHT + MOVE_CAPTURE, "a2a1n"},
+        {MakeMoveWord(H7, H8) + MOVE_PROMOTE_BISHOP, "h7h8b"},
+        {MakeMoveWord(H7, G8) + MOVE_PROMOTE_ROOK, "h7g8r"},
+        {MakeMoveWord(B2, B4) + PromotionFlag(Pawn), "b2b4"},
         {NoMove, "a1a1"},
     };
     for (const auto& c : cases) EXPECT_EQ(MoveToText(c.move), c.text);
@@ -40,8 +40,8 @@ TEST(Move, TextToMoveTakesTheCaptureFlagFromTheBoard) {
         {"e5d6", MakeMoveWord(E5, D6) | MOVE_CAPTURE},  // en passant
         {"e1g1", MakeMoveWord(E1, G1)},                 // castling carries no flag
         {"a1a8", MakeMoveWord(A1, A8) | MOVE_CAPTURE},
-        {"b7a8q", MakeMoveWord(B7, A8) | 0x5000 | MOVE_CAPTURE},
-        {"b7b8n", MakeMoveWord(B7, B8) | 0x2000},
+        {"b7a8q", MakeMoveWord(B7, A8) | MOVE_PROMOTE_QUEEN | MOVE_CAPTURE},
+        {"b7b8n", MakeMoveWord(B7, B8) | MOVE_PROMOTE_KNIGHT},
         {"b7b8Q", MakeMoveWord(B7, B8)},  // upper case: no promotion
         {"b7b8qq", MakeMoveWord(B7, B8)},
         {"e5e6", MakeMoveWord(E5, E6)},

@@ -255,8 +255,8 @@ TEST(MoveGen, CaptureFlagsFollowTheTarget) {
     EXPECT_FALSE(IsCapture(Find(list, "c5c6")));
     Load("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
     const MoveList promotions = Generate(position, All);
-    EXPECT_EQ(Find(promotions, "b7a8q"), MakeMoveWord(B7, A8) | 0x5000 | MOVE_CAPTURE);
-    EXPECT_EQ(Find(promotions, "b7b8q"), MakeMoveWord(B7, B8) | 0x5000);
+    EXPECT_EQ(Find(promotions, "b7a8q"), MakeMoveWord(B7, A8) | MOVE_PROMOTE_QUEEN | MOVE_CAPTURE);
+    EXPECT_EQ(Find(promotions, "b7b8q"), MakeMoveWord(B7, B8) | MOVE_PROMOTE_QUEEN);
     Load("4r2k/8/8/1B6/R7/8/4K3/8 w - - 0 1");
     EXPECT_TRUE(IsCapture(Find(Generate(position, Evasions), "b5e8")));
     Load("7k/8/8/3pP3/2K5/8/8/8 w - d6 0 1");

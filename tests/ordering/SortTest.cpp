@@ -15,7 +15,7 @@
 namespace kelvara {
 namespace {
 
-constexpr Move Queening = 0x5000;
+constexpr Move Queening = MOVE_PROMOTE_QUEEN;
 
 constexpr Move M(Square from, Square to, Move flags = 0) {
     return MakeMoveWord(from, to) | flags;
@@ -109,7 +109,7 @@ TEST(Sort, EmptyListsHandOutNothing) {
     MoveList list{}, bad{};
     EXPECT_EQ(NextMove(list), NoMove);
     EXPECT_EQ(PickMove(list, bad, position, NoMove), NoMove);
-    EXPECT_EQ(list.stage, 2);
+    EXPECT_EQ(list.stage, PickStage::Deferred);
     EXPECT_EQ(PickMove(list, bad, position, NoMove), NoMove);
 }
 
@@ -145,7 +145,7 @@ TEST(Sort, PickerDefersLosingCapturesBehindEveryQuietMove) {
         std::vector<Move> picks;
         for (Move m; (m = PickMove(list, bad, position, c.hashMove)) != NoMove;) picks.push_back(m);
         EXPECT_EQ(picks, c.picks);
-        EXPECT_EQ(list.stage, 2);
+        EXPECT_EQ(list.stage, PickStage::Deferred);
         EXPECT_EQ(PickMove(list, bad, position, c.hashMove), NoMove);
     }
 }
@@ -170,11 +170,11 @@ TEST(Sort, SearchListHoldsTheGeneratedMovesSortedAndPicksEachOnce) {
         const Move hashMove = expected.moves[expected.count];  // the generator's last move
         MoveList list{}, bad{};
         list.cursor = 9;
-        list.stage = 2;
+        list.stage = PickStage::Deferred;
         bad.count = bad.cursor = 5;
         PrepareSearchList(position, list, bad, 2, hashMove, tables, checkInfo);
         EXPECT_EQ(list.cursor, 0);
-        EXPECT_EQ(list.stage, 0);
+        EXPECT_EQ(list.stage, PickStage::GoodTactical);
         EXPECT_EQ(bad.count, 0);
         EXPECT_EQ(bad.cursor, 0);
         EXPECT_EQ(list.moves[1], hashMove);
