@@ -60,7 +60,7 @@ struct SearchClock {
     // Counters
     std::uint64_t nodeCount;  // nodes of this search
     int pollCountdown;        // nodes left until the next poll
-    // Stop flags, and what the poll read that the command loop acts on after the search
+    // Stop flags, and what the poll read for the command loop to act on after the search
     bool stopSearch;          // every search level unwinds at its next check
     bool stopRequested;       // "stop" or "quit" arrived during this search
     bool quitRequested;       // "quit" or the end of input arrived
@@ -86,9 +86,10 @@ struct SearchFrame {
     Move excludedMove;  // the move the singular test leaves out, 0 for none
     PvLine line;        // the node's principal variation
 };
-// Frames for the longest chain of nested nodes. Along a chain the ply grows up to MaxPly or the
-// depth shrinks by at least four half plies at each nested search, from at most two per
-// iteration: fewer than MaxPly + MaxIterations frames in all.
+// Frames for the longest chain of nested nodes. Each call down the chain either adds a ply, up
+// to MaxPly, or is a nested search at the same ply whose depth is at least four half plies
+// less, and no depth exceeds two half plies per iteration: together fewer than
+// MaxPly + MaxIterations frames, which AlphaBeta and Quiesce assert.
 inline constexpr int FrameCount = MaxPly + MaxIterations;
 
 // What one search works on. The frames live with the search, not on the call stack, so that a
@@ -133,7 +134,7 @@ void BuildRootMoves(Position& position, MoveList& list);
 // search ended before it had one.
 Score IterativeDeepening(Position& position, HistoryTables& tables, SearchClock& clock, PvLine& pv);
 void PromoteBestRootMove(MoveList& rootList, Move move);
-// The root node, at ply 1, whose line is pv; its children take the run's first frame.
+// The root node, in the run's first frame at ply 1; its line is pv.
 Score RootSearch(SearchRun& run, Score alpha, Score beta, Depth depth, MoveList& rootList,
                  PvLine& pv);
 // The node of the frame; its line is left in frame->line.
