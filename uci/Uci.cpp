@@ -134,6 +134,8 @@ void InitEngine() {
 void ResetEngine(Engine& engine) {
     SetFromFen(StartFen, engine.position);
     engine.fullmoveNumber = 1;
+    engine.tables = {};
+    engine.answerLine = {};
     engine.ponderEnabled = true;
     engine.quitRequested = false;
     engine.heldCommand.clear();

@@ -1,5 +1,6 @@
 // uci/Uci.h: the engine front end: the console layer (line input that never blocks, one write
-// per output line, the millisecond tick), start-up, and the command loop with its handlers.
+// per output line, the millisecond tick), the engine record with start-up, the command loop and
+// its handlers, and the budget and poll of a search.
 #pragma once
 
 #include <cstddef>
@@ -54,7 +55,8 @@ struct Engine {
 inline constexpr std::string_view EngineId = "Kelvara 5.1.0";
 // Fills the run-time tables and sets the console up.
 void InitEngine();
-// The state of a freshly started engine: the start position and the default options.
+// The state of a freshly started engine: the start position, the default options, empty
+// search tables and answer line, and nothing pending.
 void ResetEngine(Engine& engine);
 void ReleaseEngine();
 void CommandLoop(Engine& engine);
