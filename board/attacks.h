@@ -1,6 +1,7 @@
 // board/attacks.h: the constant attack and mask tables: square masks in the normal and the three
 // rotated orientations, leaper attacks, empty-board lines, the rotated slider tables, between,
 // direction and ray tables, and the castling tables. Every table is computed at compile time.
+// Also the attack queries on a position that read them.
 #pragma once
 
 #include <array>

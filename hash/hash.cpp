@@ -54,7 +54,7 @@ std::uint8_t Depth8(Depth depth) {
 std::uint8_t GenerationBound(int generation, Bound bound) {
     assert(generation >= 0 && generation < HashGenerations && bound >= BOUND_NONE &&
            bound <= BOUND_EXACT);
-    return static_cast<std::uint8_t>(generation | bound << 5);
+    return static_cast<std::uint8_t>(generation | bound << HashBoundShift);
 }
 
 // The table's memory comes straight from the system's pages where it has a page allocator:

@@ -18,7 +18,7 @@ struct HashEntry {
     std::uint32_t keyHigh;
     std::uint16_t move;
     std::uint16_t score;
-    std::uint8_t generationBound;  // generation in bits 0-4, bound in bits 5-7
+    std::uint8_t generationBound;  // generation in bits 0-4, bound from HashBoundShift up
     std::uint8_t depth;            // half plies
     std::uint16_t eval;
 };
@@ -39,6 +39,10 @@ inline constexpr std::uint64_t ExcludedMoveKey = 0x074925906078199dULL;
 // entry with no bound only caches the static evaluation.
 enum Bound : int { BOUND_NONE = 0, BOUND_LOWER = 1, BOUND_UPPER = 2, BOUND_EXACT = 3 };
 static_assert(BOUND_EXACT == (BOUND_LOWER | BOUND_UPPER));
+// An entry's generation and bound share one byte, the bound above the generation.
+inline constexpr int HashBoundShift = 5;
+inline constexpr std::uint8_t HashGenerationMask = (1 << HashBoundShift) - 1;
+static_assert(HashGenerations <= HashGenerationMask && (BOUND_EXACT << HashBoundShift) <= 255);
 
 extern HashEntry* hashTable;
 extern std::size_t hashBucketCount;
@@ -61,10 +65,10 @@ Score ScoreToHash(Score score, int ply);
 Score ScoreFromHash(Score score, int ply);
 
 inline int HashEntryGeneration(const HashEntry& entry) {
-    return entry.generationBound & 31;
+    return entry.generationBound & HashGenerationMask;
 }
 inline Bound HashEntryBound(const HashEntry& entry) {
-    return static_cast<Bound>(entry.generationBound >> 5);
+    return static_cast<Bound>(entry.generationBound >> HashBoundShift);
 }
 inline Depth HashEntryDepth(const HashEntry& entry) {
     return entry.depth;

@@ -107,7 +107,7 @@ TEST_F(Hash, ANewKeyEvictsAnEntryOfAnEarlierSearchFirst) {
     Store(KeyInBucketZero(3), 1);
     Store(KeyInBucketZero(4), 1);
     // Age the deep entry as if the search before had written it.
-    hashTable[1].generationBound = static_cast<std::uint8_t>(30 | BOUND_EXACT << 5);
+    hashTable[1].generationBound = static_cast<std::uint8_t>(30 | BOUND_EXACT << HashBoundShift);
     Store(KeyInBucketZero(9), 1);
     EXPECT_EQ(Find(KeyInBucketZero(2)), nullptr);
     EXPECT_EQ(Find(KeyInBucketZero(9)), &hashTable[1]);
