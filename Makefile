@@ -44,7 +44,14 @@ endif
 $(PROFILE_DIR)/trained: $(TRAINING_DIR)/kelvara
 	rm -rf $(PROFILE_DIR)
 	$(TRAINING_DIR)/kelvara bench >/dev/null
-	printf 'position fen $(TRAINING_FEN)\nperft 5\nquit\n' | $(TRAINING_DIR)/kelvara >/dev/null
+	@# perft reads its input while it counts and would stop at a waiting "quit" or at the end of
+	@# the input, so the input stays open until the total is printed (ten minutes at most).
+	rm -f $(TRAINING_DIR)/perft.out
+	{ printf 'position fen $(TRAINING_FEN)\nperft 5\n'; waited=0; \
+	  until grep -q '^Nodes searched' $(TRAINING_DIR)/perft.out 2>/dev/null || \
+	      [ $$waited -ge 12000 ]; do sleep 0.05; waited=$$((waited + 1)); done; \
+	  echo quit; } | $(TRAINING_DIR)/kelvara >$(TRAINING_DIR)/perft.out
+	grep -q '^Nodes searched: 193690690$$' $(TRAINING_DIR)/perft.out
 	touch $@
 
 sanitize:

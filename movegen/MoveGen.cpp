@@ -453,7 +453,7 @@ void GenerateLegalMoves(Position& position, MoveList& list) {
     }
 }
 
-std::uint64_t Perft(Position& position, int depth) {
+std::uint64_t Perft(Position& position, int depth, const PerftStop* stop) {
     if (depth <= 0) return 1;
     CheckInfo checkInfo;
     ComputeCheckInfo(position, checkInfo);
@@ -475,8 +475,9 @@ std::uint64_t Perft(Position& position, int depth) {
         if (!MakeClassifiedMove(position, move, status, GivesCheck(position, checkInfo, move),
                                 undo))
             continue;
-        nodes += Perft(position, depth - 1);
+        nodes += Perft(position, depth - 1, stop);
         UnmakeMove(side, position, undo);
+        if (stop != nullptr && depth > 1 && stop->stopped(stop->context)) break;
     }
     return nodes;
 }

@@ -74,7 +74,13 @@ bool GivesCheck(Position& position, const CheckInfo& checkInfo, Move move);
 
 // The legal moves of the position, in generation order.
 void GenerateLegalMoves(Position& position, MoveList& list);
+// A test that a long perft walk calls, with its context, after each subtree of two plies or
+// more; once it returns true the walk unwinds at once and the count is partial.
+struct PerftStop {
+    bool (*stopped)(void* context);
+    void* context;
+};
 // The number of legal move sequences of the given length (1 for depth 0).
-std::uint64_t Perft(Position& position, int depth);
+std::uint64_t Perft(Position& position, int depth, const PerftStop* stop = nullptr);
 
 }  // namespace kelvara

@@ -53,6 +53,26 @@ timed() {
     seconds="$(awk -v a="$begin" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f", b - a }')"
 }
 
+# Our perft reads its input while it counts, and "quit" or the end of the input would stop it:
+# the input stays open until the total is printed, then the engine is told to quit.
+timed_perft() {
+    local input="$1"
+    shift
+    : >"$out"
+    local begin="$EPOCHREALTIME"
+    {
+        printf '%b' "$input"
+        # At most ten minutes, so that an engine that died cannot hold the script.
+        local wait
+        for ((wait = 0; wait < 300000; ++wait)); do
+            grep -q '^Nodes searched' "$out" && break
+            sleep 0.002
+        done
+        printf 'quit\n'
+    } | "$@" >"$out" 2>&1
+    seconds="$(awk -v a="$begin" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f", b - a }')"
+}
+
 # A perft figure only counts when the whole count was printed.
 expect_nodes() {
     if ! grep -q "Nodes searched: $1" "$out"; then
@@ -74,7 +94,7 @@ perft_pair() {
     local name="$1" fen="$2" depth="$3" nodes="$4"
     local own=() other=() ratios=() i
     for ((i = 0; i <= runs; ++i)); do
-        timed "position fen $fen\nperft $depth\nquit\n" "$engine"
+        timed_perft "position fen $fen\nperft $depth\n" "$engine"
         expect_nodes "$nodes" kelvara
         local k="$seconds"
         if [ -n "$stockfish" ]; then

@@ -230,7 +230,7 @@ void DispatchCommand(std::string_view line, Engine& engine) {
             ShowPosition(engine);
             break;
         case Command::Perft:
-            PerftCommand(line, engine.position);
+            PerftCommand(line, engine);
             break;
         case Command::Go:
             GoCommand(line, engine);

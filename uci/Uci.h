@@ -88,7 +88,7 @@ void SetOptionCommand(std::string_view line, Engine& engine);
 // The "d" command: board diagram, FEN and key.
 void ShowPosition(const Engine& engine);
 // The "perft N" command: the legal move sequences of length N, counted per root move.
-void PerftCommand(std::string_view line, Position& position);
+void PerftCommand(std::string_view line, Engine& engine);
 
 // Search commands. "go" searches the game position and answers "bestmove"; "bench" searches a
 // fixed list of positions and prints the node total, the signature of the search.

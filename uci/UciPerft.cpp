@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "board/Board.h"
 #include "board/move.h"
@@ -18,9 +19,19 @@ namespace {
 // its move list in every frame, far from the stack limit whatever number is typed.
 constexpr int MaxPerftDepth = 20;
 
+// The walk reads its input through the search's poll, every PollInterval subtrees (of a few
+// dozen leaves each, mostly): "stop", "quit" and the end of the input end it, "isready" is
+// answered, and a command that needs an idle engine ends it and runs next.
+bool PerftStopped(void* context) {
+    SearchClock& clock = *static_cast<SearchClock*>(context);
+    if (--clock.pollCountdown < 1) clock.poll(clock);
+    return clock.stopSearch;
+}
+
 }  // namespace
 
-void PerftCommand(std::string_view line, Position& position) {
+void PerftCommand(std::string_view line, Engine& engine) {
+    Position& position = engine.position;
     std::string_view rest = line;
     NextWord(rest);  // "perft"
     const NumberWord number = ReadNumber(NextWord(rest));
@@ -36,25 +47,40 @@ void PerftCommand(std::string_view line, Position& position) {
         return;
     }
 
+    // No clock and no node limit: only the input ends the walk early.
+    SearchClock clock = NewSearchClock();
+    const PerftStop stop{PerftStopped, &clock};
+
     MoveList list;
     GenerateLegalMoves(position, list);
     CheckInfo checkInfo;
     ComputeCheckInfo(position, checkInfo);
     const Colour side = position.sideToMove;
     std::uint64_t total = 0;
+    int counted = 0;
     for (int i = 1; i <= list.count; ++i) {
         const Move move = list.moves[i];
         const bool check = GivesCheck(position, checkInfo, move);
         UndoRecord undo;
         SaveState(position, undo);
         MakeClassifiedMove(position, move, Legality::Legal, check, undo);
-        const std::uint64_t nodes = Perft(position, depth - 1);
+        const std::uint64_t nodes = Perft(position, depth - 1, &stop);
         UnmakeMove(side, position, undo);
+        // A stopped root move's count is partial: it is left out, so that the total stays the
+        // sum of the lines printed.
+        if (clock.stopSearch) break;
         total += nodes;
+        ++counted;
         WriteLine(MoveToText(move) + ": " + std::to_string(nodes));
     }
     WriteLine("");
     WriteLine("Nodes searched: " + std::to_string(total));
+    if (clock.stopSearch)
+        WriteLine("info string perft stopped after " + std::to_string(counted) + " of " +
+                  std::to_string(list.count) + " root moves");
+    // What the poll read for the command loop: a "quit", or a command that ended the walk.
+    if (clock.quitRequested) engine.quitRequested = true;
+    if (!clock.heldCommand.empty()) engine.heldCommand = std::move(clock.heldCommand);
 }
 
 }  // namespace kelvara

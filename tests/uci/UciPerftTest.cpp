@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "support/EngineProcess.h"
 #include "support/PositionCheck.h"
 #include "uci/Uci.h"
 
@@ -97,6 +98,50 @@ TEST_F(UciPerft, PositionTakesTheFlagsOfTheLegalMove) {
     Run({"position fen 4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1 moves e5d6"});
     EXPECT_EQ(Fen(), "4k3/8/3P4/2P5/8/8/8/4K3 b - - 0 1");
     ExpectConsistent(game);
+}
+
+// A deep perft, which would run for days, reads its input as a search does: "isready" is
+// answered while it runs, and "stop", "quit" and the end of the input end it with the counts of
+// the root moves it finished. Only after "stop" does the engine go on.
+TEST_F(UciPerft, ADeepCountAnswersIsreadyAndEndsOnStopQuitOrEndOfInput) {
+    enum class Ending { Stop, Quit, EndOfInput };
+    for (const Ending ending : {Ending::Stop, Ending::Quit, Ending::EndOfInput}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        EngineProcess process{};
+        ASSERT_TRUE(StartEngine(process));
+        ASSERT_TRUE(SendLine(process, "perft 12"));
+        ASSERT_TRUE(SendLine(process, "isready"));
+        std::vector<std::string> before;
+        ASSERT_TRUE(ReadUntil(process, "readyok", &before));
+        if (ending == Ending::EndOfInput) {
+            CloseInput(process);
+        } else {
+            ASSERT_TRUE(SendLine(process, ending == Ending::Stop ? "stop" : "quit"));
+        }
+        std::vector<std::string> lines;
+        ASSERT_TRUE(ReadUntil(process, "", &lines));
+        std::string total, stopped;
+        ASSERT_TRUE(ReadLine(process, total));
+        ASSERT_TRUE(ReadLine(process, stopped));
+        lines.insert(lines.begin(), before.begin(), before.end());
+        // Each finished root move is a "move: count" line, and the total is their sum.
+        std::uint64_t sum = 0;
+        for (const std::string& line : lines) {
+            const std::size_t colon = line.find(": ");
+            ASSERT_NE(colon, std::string::npos) << line;
+            sum += std::stoull(line.substr(colon + 2));
+        }
+        EXPECT_EQ(total, "Nodes searched: " + std::to_string(sum));
+        EXPECT_EQ(stopped, "info string perft stopped after " + std::to_string(lines.size()) +
+                               " of 20 root moves");
+        if (ending == Ending::Stop) {
+            ASSERT_TRUE(SendLine(process, "isready"));
+            ASSERT_TRUE(ReadUntil(process, "readyok"));
+            CloseInput(process);
+        }
+        ASSERT_TRUE(WaitForExit(process, 10000));
+        StopEngine(process);
+    }
 }
 
 }  // namespace
