@@ -210,6 +210,8 @@ TEST_F(SearchEndToEnd, AnalysisAnswersOnlyWhenStoppedAndStaysResponsive) {
         std::vector<std::string> before;
         ASSERT_TRUE(ReadUntil(engine, "readyok", &before, 5000));
         for (const std::string& line : before) EXPECT_NE(line.rfind("bestmove", 0), 0u) << line;
+        // On a loaded machine the first reports may come only now; they belong to this search.
+        transcript.insert(transcript.end(), before.begin(), before.end());
         ExpectNoAnswerFor(100);
         ASSERT_TRUE(SendLine(engine, "stop"));
         std::string move;
