@@ -2,6 +2,8 @@
 // threats, outposts, trapped pieces, rook files and the seventh rank) it walks every piece with.
 #include "eval/Evaluation.h"
 
+#include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "board/attacks.h"
@@ -18,11 +20,6 @@ namespace kelvara {
 namespace {
 
 enum PieceSlot { KnightSlot, BishopSlot, RookSlot, QueenSlot };
-
-// A term's middle-game and end-game amount.
-struct WeightPair {
-    int mg, eg;
-};
 
 // What each kind earns or pays. The bishop counts its mobility by direction (below).
 struct PieceWeights {
@@ -72,6 +69,43 @@ constexpr WeightPair RookSeventh = {20, 40}, QueenSeventh = {8, 16};
 constexpr Bitboard OutpostZone[2] = {0x00007E7E7E000000ULL, 0x0000007E7E7E0000ULL};
 constexpr Bitboard BishopForward[2] = {0x7EFFFF7E3C000000ULL, 0x0000003C7EFFFF7EULL};
 
+constexpr int TermIndex(EvalTerm term) {
+    return static_cast<int>(term);
+}
+
+// The trace's recording routines stay out of line, so that an evaluation without a trace
+// carries nothing of them but its null tests.
+
+// Records a term of the colour, given from the colour's own side.
+[[gnu::noinline]] void TraceOwn(EvalTrace& trace, EvalTerm term, Colour colour, int mg, int eg) {
+    const int t = TermIndex(term), sign = SignOf(colour);
+    trace.own[t][colour].mg += mg;
+    trace.own[t][colour].eg += eg;
+    trace.net[t].mg += sign * mg;
+    trace.net[t].eg += sign * eg;
+}
+
+// The trace's first rows: the material balance, and what a recognizer changed.
+[[gnu::noinline]] void TraceMaterial(EvalTrace& trace, std::uint32_t flags, int mg, int eg) {
+    trace = EvalTrace{};
+    trace.materialFlags = flags;
+    trace.net[TermIndex(EvalTerm::Material)] = {mg, eg};
+}
+[[gnu::noinline]] void TraceEndgame(EvalTrace& trace, bool settled, int mg, int eg) {
+    trace.settled = settled;
+    trace.net[TermIndex(EvalTerm::Endgame)] = {mg, eg};
+}
+
+// The pawn entry holds both colours' sum; the trace runs the scan that built it once per colour.
+[[gnu::noinline]] void TracePawnStructure(const Position& position, EvalTrace& trace) {
+    for (Colour colour : {White, Black}) {
+        int mg = 0, eg = 0;
+        Bitboard passed = 0;
+        ScorePawns(position, colour, mg, eg, passed);
+        TraceOwn(trace, EvalTerm::PawnStructure, colour, SignOf(colour) * mg, SignOf(colour) * eg);
+    }
+}
+
 // Adds a white-relative pair for a feature of colour `us`.
 struct Scorer {
     EvalState& state;
@@ -79,6 +113,12 @@ struct Scorer {
     void Add(int mg, int eg) const {
         state.mg += sign * mg;
         state.eg += sign * eg;
+    }
+    // The piece's square value, also tallied apart for a trace.
+    void AddSquare(int mg, int eg) const {
+        Add(mg, eg);
+        state.squares.mg += sign * mg;
+        state.squares.eg += sign * eg;
     }
     void Add(WeightPair pair) const { Add(pair.mg, pair.eg); }
     void Add(WeightPair pair, int count) const { Add(pair.mg * count, pair.eg * count); }
@@ -159,7 +199,7 @@ void EvaluateKnight(const Position& position, Colour us, Square s, EvalState& st
     const Bitboard free = Undefended(state, them);
     const Square rs = us == White ? s : 63 - s;
 
-    score.Add(KnightSquareMg[rs], KnightSquareEg[rs]);
+    score.AddSquare(KnightSquareMg[rs], KnightSquareEg[rs]);
     CommonTerms(us, s, attacks, KnightSlot, w, state, score);
     if (attacks & position.pieceBB[-Pawn * sign] & free) score.Add(w.pawnTarget);
     if (attacks & position.pieceBB[-Bishop * sign] & free) score.Add(w.pieceTarget);
@@ -196,7 +236,7 @@ void EvaluateBishop(const Position& position, Colour us, Square s, EvalState& st
 
     const Bitboard attacks = BishopAttacks(position, s);
     const Bitboard free = Undefended(state, them);
-    score.Add(BishopSquareMg[rs], BishopSquareEg[rs]);
+    score.AddSquare(BishopSquareMg[rs], BishopSquareEg[rs]);
     CommonTerms(us, s, attacks, BishopSlot, w, state, score);
     if (attacks & enemyPawns & free) score.Add(w.pawnTarget);
     if (attacks & position.pieceBB[-Knight * sign] & free) score.Add(w.pieceTarget);
@@ -228,7 +268,7 @@ void EvaluateRook(const Position& position, Colour us, Square s, EvalState& stat
         (state.materialFlags & (us == White ? MAT_WHITE_QUEEN : MAT_BLACK_QUEEN)) != 0;
     const Square ownKing = position.kingSquare[us], enemyKing = position.kingSquare[them];
 
-    score.Add(RookSquareMg[us == White ? s : 63 - s], 0);
+    score.AddSquare(RookSquareMg[us == White ? s : 63 - s], 0);
     CommonTerms(us, s, attacks, RookSlot, w, state, score);
     if ((attacks & state.kingZone[them]) && ownQueen) score.Add(RookZoneWithQueenMg, 0);
     if (attacks & enemyPawns & free) score.Add(w.pawnTarget);
@@ -279,7 +319,7 @@ void EvaluateQueen(const Position& position, Colour us, Square s, EvalState& sta
     const Bitboard attacks = QueenAttacks(position, s);
     const Square rs = us == White ? s : 63 - s;
 
-    score.Add(QueenSquareMg[rs], QueenSquareEg[rs]);
+    score.AddSquare(QueenSquareMg[rs], QueenSquareEg[rs]);
     CommonTerms(us, s, attacks, QueenSlot, w, state, score);
     // Any man no pawn protects, the king included.
     if (attacks & position.colorBB[them] & Undefended(state, them)) score.Add(w.pieceTarget);
@@ -297,44 +337,95 @@ namespace {
 
 using PieceTerms = void (*)(const Position& position, Colour us, Square s, EvalState& state);
 
-// Both colours' pieces of one kind, white first and lowest square first.
+// The colour's pieces of one kind, lowest square first.
+void EvaluateKindOf(const Position& position, PieceCode kind, PieceTerms terms, Colour colour,
+                    EvalState& state) {
+    for (Bitboard pieces = position.pieceBB[kind * SignOf(colour)]; pieces; pieces &= pieces - 1)
+        terms(position, colour, LowestBit(pieces), state);
+}
+
+// Both colours' pieces of one kind, white first.
 void EvaluateKind(const Position& position, PieceCode kind, PieceTerms terms, EvalState& state) {
-    for (Colour colour : {White, Black})
-        for (Bitboard pieces = position.pieceBB[kind * SignOf(colour)]; pieces;
-             pieces &= pieces - 1)
-            terms(position, colour, LowestBit(pieces), state);
+    EvaluateKindOf(position, kind, terms, White, state);
+    EvaluateKindOf(position, kind, terms, Black, state);
+}
+
+struct KindWalk {
+    PieceCode kind;
+    PieceTerms terms;
+    EvalTerm term;
+};
+constexpr KindWalk KindWalks[] = {{Knight, EvaluateKnight, EvalTerm::Knights},
+                                  {Bishop, EvaluateBishop, EvalTerm::Bishops},
+                                  {Rook, EvaluateRook, EvalTerm::Rooks},
+                                  {Queen, EvaluateQueen, EvalTerm::Queens}};
+
+// The piece walk of a traced evaluation, in the same order, recording what each colour's
+// pieces of each kind added, their square values apart.
+[[gnu::noinline]] void TracePieces(const Position& position, EvalState& state) {
+    for (const KindWalk& walk : KindWalks)
+        for (Colour colour : {White, Black}) {
+            const int mg = state.mg, eg = state.eg;
+            const WeightPair squares = state.squares;
+            EvaluateKindOf(position, walk.kind, walk.terms, colour, state);
+            const int sign = SignOf(colour);
+            const WeightPair square = {sign * (state.squares.mg - squares.mg),
+                                       sign * (state.squares.eg - squares.eg)};
+            TraceOwn(*state.trace, EvalTerm::PieceSquares, colour, square.mg, square.eg);
+            TraceOwn(*state.trace, walk.term, colour, sign * (state.mg - mg) - square.mg,
+                     sign * (state.eg - eg) - square.eg);
+        }
 }
 
 }  // namespace
 
 void EvaluatePieces(const Position& position, EvalState& state) {
+    if (state.trace != nullptr) {
+        TracePieces(position, state);
+        return;
+    }
     EvaluateKind(position, Knight, EvaluateKnight, state);
     EvaluateKind(position, Bishop, EvaluateBishop, state);
     EvaluateKind(position, Rook, EvaluateRook, state);
     EvaluateKind(position, Queen, EvaluateQueen, state);
 }
 
-Score Evaluate(const Position& position) {
+Score Evaluate(const Position& position, EvalTrace* trace) {
     // Material
     MaterialHashEntry& material = EvaluateMaterial(position);
     const std::uint32_t flags = material.materialFlags;
     int mg = material.mg, eg = material.eg;
+    if (trace != nullptr) TraceMaterial(*trace, flags, mg, eg);
+    // Adds a term of the colour, given from its own side, and records it in the trace.
+    const auto add = [&mg, &eg, trace](EvalTerm term, Colour colour, int termMg, int termEg) {
+        mg += SignOf(colour) * termMg;
+        eg += SignOf(colour) * termEg;
+        if (trace != nullptr) TraceOwn(*trace, term, colour, termMg, termEg);
+    };
 
     // Endgame knowledge may settle the score at once
-    const bool settled = (flags & MAT_RECOGNIZED) && RecognizeEndgame(position, material, mg, eg);
+    bool settled = false;
+    if (flags & MAT_RECOGNIZED) {
+        const int materialMg = mg, materialEg = eg;
+        settled = RecognizeEndgame(position, material, mg, eg);
+        if (trace != nullptr) TraceEndgame(*trace, settled, mg - materialMg, eg - materialEg);
+    }
     if (!settled) {
         // Pawn structure
         const PawnHashEntry& pawns = EvaluatePawns(position);
         mg += pawns.mg;
         eg += pawns.eg;
+        if (trace != nullptr) TracePawnStructure(position, *trace);
 
         // King shelter
-        mg -= KingShelterPenalty(position, White, flags, pawns);
-        mg += KingShelterPenalty(position, Black, flags, pawns);
+        for (Colour colour : {White, Black})
+            add(EvalTerm::KingShelter, colour, -KingShelterPenalty(position, colour, flags, pawns),
+                0);
 
         // Working values and pawn contact with the king zones
         EvalState state;
         PrepareEvalState(position, flags, state);
+        state.trace = trace;
 
         // Piece terms
         EvaluatePieces(position, state);
@@ -342,14 +433,9 @@ Score Evaluate(const Position& position) {
         eg += state.eg;
 
         // Threats
-        if (state.threatCount[White] > 1) {
-            mg += ThreatBonus;
-            eg += ThreatBonus;
-        }
-        if (state.threatCount[Black] > 1) {
-            mg -= ThreatBonus;
-            eg -= ThreatBonus;
-        }
+        for (Colour colour : {White, Black})
+            if (state.threatCount[colour] > 1)
+                add(EvalTerm::Threats, colour, ThreatBonus, ThreatBonus);
 
         // King attack
         for (Colour colour : {White, Black}) {
@@ -362,41 +448,142 @@ Score Evaluate(const Position& position) {
             ++state.attackerCount[White];
             ++state.attackerCount[Black];
         }
-        mg += KingAttackBonus(state.attackerCount[White], state.attackWeight[White],
-                              position.pieceBB[Queen] != 0);
-        mg -= KingAttackBonus(state.attackerCount[Black], state.attackWeight[Black],
-                              position.pieceBB[-Queen] != 0);
+        for (Colour colour : {White, Black})
+            add(EvalTerm::KingAttack, colour,
+                KingAttackBonus(state.attackerCount[colour], state.attackWeight[colour],
+                                position.pieceBB[Queen * SignOf(colour)] != 0),
+                0);
 
         // Passed pawns
-        if (pawns.passed) {
-            eg += PassedPawnsScore(position, White, material, pawns, state.allAttacks[White],
-                                   state.allAttacks[Black]);
-            eg -= PassedPawnsScore(position, Black, material, pawns, state.allAttacks[Black],
-                                   state.allAttacks[White]);
-        }
+        if (pawns.passed)
+            for (Colour colour : {White, Black})
+                add(EvalTerm::PassedPawns, colour, 0,
+                    PassedPawnsScore(position, colour, material, pawns, state.allAttacks[colour],
+                                     state.allAttacks[colour ^ 1]));
 
         // King squares and tempo
         const Square whiteKing = position.kingSquare[White], blackKing = position.kingSquare[Black];
-        mg += KingSquareMg[whiteKing] - KingSquareMg[63 - blackKing];
-        eg += KingSquareEg[whiteKing] - KingSquareEg[63 - blackKing];
-        const int tempo = position.sideToMove == White ? Tempo : -Tempo;
-        mg += tempo;
-        eg += tempo;
+        add(EvalTerm::PieceSquares, White, KingSquareMg[whiteKing], KingSquareEg[whiteKing]);
+        add(EvalTerm::PieceSquares, Black, KingSquareMg[63 - blackKing],
+            KingSquareEg[63 - blackKing]);
+        add(EvalTerm::Tempo, position.sideToMove, TempoBonus, TempoBonus);
     }
 
     // Blend by phase, then scale by what the leading side can still win; both divisions
     // truncate towards zero, so the result is the same for either colour.
     const int phase = material.phase;
-    int s = (phase * mg + (MaxPhase - phase) * eg) / MaxPhase;
-    if (s > 0 && material.whiteScale != FullScale)
-        s = s * material.whiteScale / FullScale;
-    else if (s < 0 && material.blackScale != FullScale)
-        s = s * material.blackScale / FullScale;
-    return position.sideToMove == White ? s : -s;
+    const int blended = (phase * mg + (MaxPhase - phase) * eg) / MaxPhase;
+    const int scale = blended > 0   ? material.whiteScale
+                      : blended < 0 ? material.blackScale
+                                    : FullScale;
+    const int scaled = blended * scale / FullScale;
+    const Score score = position.sideToMove == White ? scaled : -scaled;
+    if (trace != nullptr) {
+        trace->mg = mg;
+        trace->eg = eg;
+        trace->phase = phase;
+        trace->blended = blended;
+        trace->whiteScale = material.whiteScale;
+        trace->blackScale = material.blackScale;
+        trace->scale = scale;
+        trace->scaled = scaled;
+        trace->score = score;
+    }
+    return score;
 }
 
 void EvalCommand(const Position& position) {
     WriteLine("Score = " + std::to_string(Evaluate(position)));
+}
+
+namespace {
+
+constexpr const char* TermNames[] = {
+    "Material", "Endgame", "Pawn structure", "King shelter", "Piece squares", "Knights", "Bishops",
+    "Rooks",    "Queens",  "Threats",        "King attack",  "Passed pawns",  "Tempo"};
+static_assert(std::size(TermNames) == EvalTermCount);
+
+struct EndingName {
+    std::uint32_t flag;
+    const char* name;
+};
+constexpr EndingName EndingNames[] = {
+    {MAT_NO_PAWNS, "no pawns"},
+    {MAT_PAWNS_ONLY, "pawns only"},
+    {MAT_LONE_BISHOP_PAWNS, "lone bishop with pawns"},
+    {MAT_ROOK_ENDING, "rook ending"},
+    {MAT_QUEEN_ENDING, "queen ending"},
+    {MAT_KBN_VS_K, "bishop and knight against king"},
+    {MAT_KRP_VS_KR, "rook and pawn against rook"},
+};
+
+// One line of the table: the name, then three mg/eg pairs of columns.
+std::string TraceRow(const char* name, const std::string (&cells)[6]) {
+    char row[96];
+    std::snprintf(row, sizeof row, "%-15s|%7s%7s |%7s%7s |%7s%7s", name, cells[0].c_str(),
+                  cells[1].c_str(), cells[2].c_str(), cells[3].c_str(), cells[4].c_str(),
+                  cells[5].c_str());
+    return row;
+}
+
+const char* SideName(Colour colour) {
+    return colour == White ? "White" : "Black";
+}
+
+}  // namespace
+
+void EvalTraceCommand(const Position& position) {
+    EvalTrace trace;
+    Evaluate(position, &trace);
+    using std::to_string;
+
+    // Terms, each side from its own view and the balance from white's
+    WriteLine(TraceRow("Term", {"", "White", "", "Black", "", "Total"}));
+    WriteLine(TraceRow("", {"mg", "eg", "mg", "eg", "mg", "eg"}));
+    const std::string rule = std::string(15, '-') + '+' + std::string(15, '-') + '+' +
+                             std::string(15, '-') + '+' + std::string(14, '-');
+    WriteLine(rule);
+    // A settled score skips every term after the recognizer.
+    const int rows = trace.settled ? TermIndex(EvalTerm::Endgame) + 1 : EvalTermCount;
+    for (int t = 0; t < rows; ++t) {
+        std::string cells[6] = {
+            "--", "--", "--", "--", to_string(trace.net[t].mg), to_string(trace.net[t].eg)};
+        if (TermByColour(static_cast<EvalTerm>(t)))
+            for (Colour colour : {White, Black}) {
+                cells[2 * colour] = to_string(trace.own[t][colour].mg);
+                cells[2 * colour + 1] = to_string(trace.own[t][colour].eg);
+            }
+        WriteLine(TraceRow(TermNames[t], cells));
+    }
+    WriteLine(rule);
+    WriteLine(TraceRow("Sum", {"", "", "", "", to_string(trace.mg), to_string(trace.eg)}));
+
+    // Ending, blend, scale and the final score
+    std::string ending;
+    for (const EndingName& e : EndingNames)
+        if (trace.materialFlags & e.flag)
+            ending += (ending.empty() ? "" : ", ") + std::string(e.name);
+    const char* recognizer = (trace.materialFlags & MAT_RECOGNIZED) == 0 ? "not tried"
+                             : trace.settled                             ? "settled the score"
+                                                                         : "left the score open";
+    WriteLine("Ending: " + (ending.empty() ? std::string("none") : ending) + "; recognizer " +
+              recognizer);
+    WriteLine("Phase " + to_string(trace.phase) + " of " + to_string(MaxPhase) + ": (" +
+              to_string(trace.phase) + " x " + to_string(trace.mg) + " + " +
+              to_string(MaxPhase - trace.phase) + " x " + to_string(trace.eg) + ") / " +
+              to_string(MaxPhase) + " = " + to_string(trace.blended));
+    const std::string leader = trace.blended > 0   ? " (white's, white leads)"
+                               : trace.blended < 0 ? " (black's, black leads)"
+                                                   : " (nobody leads)";
+    WriteLine("Scale: white " + to_string(trace.whiteScale) + ", black " +
+              to_string(trace.blackScale) + "; applied " + to_string(trace.scale) + "/" +
+              to_string(FullScale) + leader + ": " + to_string(trace.blended) + " -> " +
+              to_string(trace.scaled));
+    WriteLine("Final score: " + to_string(trace.score) + " (" + SideName(position.sideToMove) +
+              " to move)");
+    WriteLine("Note: hundredths of a pawn. White and Black are each side's terms from its own");
+    WriteLine("view; Total, Sum, blend and scale are white's view; the final score is the side");
+    WriteLine("to move's view, as \"eval\" prints it.");
 }
 
 }  // namespace kelvara

@@ -10,7 +10,55 @@
 
 namespace kelvara {
 
-inline constexpr int Tempo = 3;
+inline constexpr int TempoBonus = 3;  // for the side to move
+
+// A term's middle-game and end-game amount.
+struct WeightPair {
+    int mg, eg;
+};
+
+// The rows of an evaluation trace, in the order the evaluation reaches them. Piece squares are
+// those of the knights, bishops, rooks, queens and kings; the pawns' squares are part of the
+// pawn structure, which is cached with them.
+enum class EvalTerm {
+    Material,
+    Endgame,
+    PawnStructure,
+    KingShelter,
+    PieceSquares,
+    Knights,
+    Bishops,
+    Rooks,
+    Queens,
+    Threats,
+    KingAttack,
+    PassedPawns,
+    Tempo
+};
+inline constexpr int EvalTermCount = 13;
+static_assert(static_cast<int>(EvalTerm::Tempo) + 1 == EvalTermCount);
+// Material and the recognizers' adjustment exist only as a balance; the other terms are kept
+// for each colour.
+constexpr bool TermByColour(EvalTerm term) {
+    return term != EvalTerm::Material && term != EvalTerm::Endgame;
+}
+
+// What one evaluation added, term by term, and how it turned the sums into its score; filled
+// only when the caller asks for it.
+struct EvalTrace {
+    WeightPair own[EvalTermCount][2];  // by colour, each from its own side
+    WeightPair net[EvalTermCount];     // white's view: white's part minus black's
+    std::uint32_t materialFlags;
+    bool settled;    // an endgame recognizer fixed the score; no term after it ran
+    int mg, eg;      // the sums that the evaluation blends, white's view
+    int phase;       // 0..MaxPhase
+    int blended;     // white's view, before the scale
+    int whiteScale;  // the material record's scales, after any recognizer
+    int blackScale;
+    int scale;    // the one of them that applied to the blend, or FullScale
+    int scaled;   // white's view
+    Score score;  // the side to move's view: what Evaluate returns
+};
 
 // What one evaluation works with, per colour; lives in the evaluation's frame.
 struct EvalState {
@@ -24,10 +72,12 @@ struct EvalState {
     int attackerCount[2];  // pieces reaching the enemy king's zone
     int attackWeight[2];
     int threatCount[2];
+    WeightPair squares;  // the pieces' square values within mg and eg
+    EvalTrace* trace;    // where the piece walk is recorded, or null
 };
 
-// Starts the state: zero scores and tallies, the pawn attacks, king zones and mobility areas,
-// and the attackers that pawn contact with the enemy king zone gives.
+// Starts the state: zero scores and tallies, no trace, the pawn attacks, king zones and mobility
+// areas, and the attackers that pawn contact with the enemy king zone gives.
 void PrepareEvalState(const Position& position, std::uint32_t materialFlags, EvalState& state);
 
 // The piece terms, one piece at a time (the evaluation visits knights, bishops, rooks and
@@ -36,14 +86,18 @@ void EvaluateKnight(const Position& position, Colour colour, Square square, Eval
 void EvaluateBishop(const Position& position, Colour colour, Square square, EvalState& state);
 void EvaluateRook(const Position& position, Colour colour, Square square, EvalState& state);
 void EvaluateQueen(const Position& position, Colour colour, Square square, EvalState& state);
-// All of them, in that order.
+// All of them, in that order, recorded into the state's trace if it has one.
 void EvaluatePieces(const Position& position, EvalState& state);
 
 // The static score, positive when the side to move stands better. Needs the material and
-// pawn tables; changes nothing but their entries.
-Score Evaluate(const Position& position);
+// pawn tables; changes nothing but their entries. With a trace, the same pass also records
+// every term into it.
+Score Evaluate(const Position& position, EvalTrace* trace = nullptr);
 
 // The "eval" command: prints "Score = <n>", the side to move's view.
 void EvalCommand(const Position& position);
+// The "eval trace" command: a table of the terms of the evaluation, then its phase, blend,
+// scale and final score, the same number as "eval" prints.
+void EvalTraceCommand(const Position& position);
 
 }  // namespace kelvara

@@ -166,16 +166,19 @@ void ClearPawnTable() {
         pawnTable[j] = PawnHashEntry{~static_cast<std::uint64_t>(j), 0, 0, 0, {0, 0}};
 }
 
+void ScorePawns(const Position& position, Colour colour, int& mg, int& eg, Bitboard& passed) {
+    for (Bitboard pawns = position.pieceBB[Pawn * SignOf(colour)]; pawns; pawns &= pawns - 1)
+        ScorePawn(position, colour, LowestBit(pawns), mg, eg, passed);
+}
+
 PawnHashEntry& EvaluatePawns(const Position& position) {
     PawnHashEntry& entry = pawnTable[position.pawnKey & PawnIndexMask];
     if (entry.key == position.pawnKey) return entry;
 
     int mg = 0, eg = 0;
     Bitboard passed = 0;
-    for (Bitboard pawns = position.pieceBB[Pawn]; pawns; pawns &= pawns - 1)
-        ScorePawn(position, White, LowestBit(pawns), mg, eg, passed);
-    for (Bitboard pawns = position.pieceBB[-Pawn]; pawns; pawns &= pawns - 1)
-        ScorePawn(position, Black, LowestBit(pawns), mg, eg, passed);
+    ScorePawns(position, White, mg, eg, passed);
+    ScorePawns(position, Black, mg, eg, passed);
 
     entry.key = position.pawnKey;
     entry.mg = static_cast<std::int16_t>(mg);

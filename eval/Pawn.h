@@ -56,6 +56,9 @@ inline constexpr std::array<int, 9> PassedQueenInFront = {0, 0, 0, 0, 0, 0, 0, 2
 // The table entry of the position's pawn structure, rebuilt unless it was written for exactly
 // this pawn key.
 PawnHashEntry& EvaluatePawns(const Position& position);
+// The structure terms of the colour's pawns, added to mg and eg (white's view), and its passed
+// pawns added to passed: the entry holds both colours' sums.
+void ScorePawns(const Position& position, Colour colour, int& mg, int& eg, Bitboard& passed);
 
 // The end-game value (0 or more) of the colour's passed pawns among pawns.passed, which needs
 // the ending flags of the material record and everything each side attacks.

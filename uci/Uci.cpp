@@ -171,6 +171,7 @@ enum class Command {
     None,
     Quit,
     Eval,
+    EvalTrace,
     Uci,
     IsReady,
     SetOption,
@@ -185,6 +186,7 @@ enum class Command {
 Command ClassifyCommand(std::string_view line) {
     if (line == "quit") return Command::Quit;
     if (line == "eval") return Command::Eval;
+    if (line == "eval trace") return Command::EvalTrace;
     if (line == "uci") return Command::Uci;
     if (line == "isready") return Command::IsReady;
     if (StartsWith(line, "setoption ")) return Command::SetOption;
@@ -210,6 +212,9 @@ void DispatchCommand(std::string_view line, Engine& engine) {
             break;
         case Command::Eval:
             EvalCommand(engine.position);
+            break;
+        case Command::EvalTrace:
+            EvalTraceCommand(engine.position);
             break;
         case Command::Uci:
             PrintUciIdentity();

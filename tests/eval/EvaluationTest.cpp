@@ -362,9 +362,125 @@ TEST(Evaluation, EvalCommandPrintsTheScore) {
         testing::internal::CaptureStdout();
         DispatchCommand(c.position, engine);
         DispatchCommand("eval", engine);
-        DispatchCommand("eval now", engine);  // not the command: a line must equal "eval"
+        // Not the commands: a line must equal "eval" or "eval trace".
+        DispatchCommand("eval now", engine);
+        DispatchCommand("eval trace now", engine);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
     }
+}
+
+// The trace is the evaluation's own pass: on every data position it ends in the number that
+// "eval" prints, its rows add up to the sums it blends, and each row's balance is white's part
+// minus black's.
+TEST(Evaluation, TraceAgreesWithTheScoreOnEveryDataPosition) {
+    static Engine engine;
+    FreshEvalTables();
+    ResetEngine(engine);
+    for (const char* file : {"positions-500.epd", "perft.epd"})
+        for (const EpdLine& line : ReadEpd(file)) {
+            SCOPED_TRACE(line.fen);
+            testing::internal::CaptureStdout();
+            DispatchCommand("position fen " + line.fen, engine);
+            DispatchCommand("eval", engine);
+            DispatchCommand("eval trace", engine);
+            const std::string output = testing::internal::GetCapturedStdout();
+            const std::string head = "Score = ";
+            ASSERT_EQ(output.compare(0, head.size(), head), 0) << output;
+            const std::string score = output.substr(head.size(), output.find('\n') - head.size());
+            EXPECT_NE(output.find("\nFinal score: " + score + " ("), std::string::npos) << output;
+
+            EvalTrace trace;
+            EXPECT_EQ(std::to_string(Evaluate(engine.position, &trace)), score);
+            EXPECT_EQ(std::to_string(trace.score), score);
+            int mg = 0, eg = 0;
+            for (int t = 0; t < EvalTermCount; ++t) {
+                mg += trace.net[t].mg;
+                eg += trace.net[t].eg;
+                if (!TermByColour(static_cast<EvalTerm>(t))) continue;
+                EXPECT_EQ(trace.net[t].mg, trace.own[t][White].mg - trace.own[t][Black].mg);
+                EXPECT_EQ(trace.net[t].eg, trace.own[t][White].eg - trace.own[t][Black].eg);
+            }
+            EXPECT_EQ(mg, trace.mg);
+            EXPECT_EQ(eg, trace.eg);
+        }
+}
+
+// Rows of the trace against the values the tests above spell out. White and black are each
+// from its own side; a term kept only as a balance has the balance in white's place.
+TEST(Evaluation, TraceRowsOfKnownPositions) {
+    static Position position;
+    FreshEvalTables();
+    const struct {
+        const char* fen;
+        EvalTerm term;
+        WeightPair white, black;
+    } cases[] = {
+        // Bishop and knight: material 680, corner 100 and king distance 50.
+        {"k7/8/1K6/8/8/8/8/5BN1 w - - 0 1", EvalTerm::Material, {680, 680}, {0, 0}},
+        {"k7/8/1K6/8/8/8/8/5BN1 w - - 0 1", EvalTerm::Endgame, {150, 150}, {0, 0}},
+        // Kings in opposition and the g5 knight: white's king attack 8; the knight's 35 / 10
+        // without its square's 5 / -5.
+        {"4k3/p7/4K3/6N1/8/8/P7/8 w - - 0 1", EvalTerm::KingAttack, {8, 0}, {0, 0}},
+        {"4k3/p7/4K3/6N1/8/8/P7/8 w - - 0 1", EvalTerm::Knights, {30, 15}, {0, 0}},
+        // The passed e7 pawn whose path its own king defends.
+        {"8/4PK2/8/8/8/8/8/k7 w - - 0 1", EvalTerm::PassedPawns, {0, 535}, {0, 0}},
+        // The d4 pawn forks both knights.
+        {"4k3/8/8/2n1n3/3P4/8/8/4K3 b - - 0 1", EvalTerm::Threats, {25, 25}, {0, 0}},
+        // Start position: each h-rook shut in beside its king pays 70 / 4, each side its own.
+        {StartFen, EvalTerm::Rooks, {-17, -17}, {-17, -17}},
+        {StartFen, EvalTerm::Tempo, {3, 3}, {0, 0}},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1",
+         EvalTerm::Tempo,
+         {0, 0},
+         {3, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        if (!SetTestPosition(c.fen, position)) continue;
+        EvalTrace trace;
+        Evaluate(position, &trace);
+        const int t = static_cast<int>(c.term);
+        EXPECT_EQ(trace.net[t].mg, c.white.mg - c.black.mg);
+        EXPECT_EQ(trace.net[t].eg, c.white.eg - c.black.eg);
+        if (!TermByColour(c.term)) continue;
+        EXPECT_EQ(trace.own[t][White].mg, c.white.mg);
+        EXPECT_EQ(trace.own[t][White].eg, c.white.eg);
+        EXPECT_EQ(trace.own[t][Black].mg, c.black.mg);
+        EXPECT_EQ(trace.own[t][Black].eg, c.black.eg);
+    }
+}
+
+// How the trace turns its sums into the score: a settled ending, a scaled pawn ending, the
+// truncation at both divisions, and the scale a recognizer sets.
+TEST(Evaluation, TraceBlendAndScale) {
+    static Position position;
+    FreshEvalTables();
+    const struct {
+        const char* fen;
+        bool settled;
+        int blended, scale, score;
+    } cases[] = {
+        {"k7/8/1K6/8/8/8/8/5BN1 b - - 0 1", true, 830, 16, -830},
+        {"2k5/8/P4K2/8/8/8/8/8 w - - 0 1", false, 267, 24, 400},
+        {"r5k1/8/8/8/8/8/8/4K2R b K - 0 1", false, -3, 4, 0},
+        {"4k3/8/8/2n1n3/3P4/8/8/4K3 b - - 0 1", false, -506, 4, 126},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        if (!SetTestPosition(c.fen, position)) continue;
+        EvalTrace trace;
+        EXPECT_EQ(Evaluate(position, &trace), c.score);
+        EXPECT_EQ(trace.settled, c.settled);
+        EXPECT_EQ(trace.blended, c.blended);
+        EXPECT_EQ(trace.scale, c.scale);
+        EXPECT_EQ(trace.score, c.score);
+    }
+    // Rook and pawn against rook, the defence holding: the recognizer's scale 4 for white.
+    SetTestPosition("R7/P5k1/8/8/4K3/8/r7/8 w - - 0 1", position);
+    EvalTrace trace;
+    Evaluate(position, &trace);
+    EXPECT_FALSE(trace.settled);
+    EXPECT_EQ(trace.whiteScale, 4);
 }
 
 }  // namespace
