@@ -183,6 +183,15 @@ enum class Command {
     Bench
 };
 
+// The "perft N" part of "go perft N", the form that move-generation test tools send; empty for
+// any other line.
+std::string_view GoPerftPart(std::string_view line) {
+    std::string_view rest = line;
+    if (NextWord(rest) != "go") return {};
+    const std::string_view perft = Trimmed(rest);
+    return NextWord(rest) == "perft" ? perft : std::string_view{};
+}
+
 Command ClassifyCommand(std::string_view line) {
     if (line == "quit") return Command::Quit;
     if (line == "eval") return Command::Eval;
@@ -193,7 +202,8 @@ Command ClassifyCommand(std::string_view line) {
     if (Contains(line, "ucinewgame")) return Command::NewGame;
     if (StartsWith(line, "position ")) return Command::Position;
     if (line == "d") return Command::Show;
-    if (line == "perft" || StartsWith(line, "perft ")) return Command::Perft;
+    if (line == "perft" || StartsWith(line, "perft ") || !GoPerftPart(line).empty())
+        return Command::Perft;
     if (line == "go" || StartsWith(line, "go ")) return Command::Go;
     if (line == "bench") return Command::Bench;
     // Anything else, "stop" and "ponderhit" outside a search among it, is ignored.
@@ -234,9 +244,11 @@ void DispatchCommand(std::string_view line, Engine& engine) {
         case Command::Show:
             ShowPosition(engine);
             break;
-        case Command::Perft:
-            PerftCommand(line, engine);
+        case Command::Perft: {
+            const std::string_view goPerft = GoPerftPart(line);
+            PerftCommand(goPerft.empty() ? line : goPerft, engine);
             break;
+        }
         case Command::Go:
             GoCommand(line, engine);
             break;
@@ -353,6 +365,11 @@ void ShowPosition(const Engine& engine) {
     char key[17];
     std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(position.hashKey));
     WriteLine(std::string("Key: ") + key);
+    // The pieces that give check, lowest square first; nothing after the colon when none does.
+    std::string checkers = "Checkers:";
+    for (Bitboard set = Checkers(position, position.sideToMove); set; set &= set - 1)
+        checkers += std::string(" ") + SquareNames[LowestBit(set)];
+    WriteLine(checkers);
 }
 
 }  // namespace kelvara

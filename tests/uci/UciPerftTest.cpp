@@ -62,6 +62,28 @@ TEST_F(UciPerft, CountsEachRootMoveInGenerationOrder) {
     ExpectConsistent(game);
 }
 
+// "go perft N" is "perft N", refusals included, and starts no search.
+TEST_F(UciPerft, GoPerftIsPerft) {
+    const char* const positions[] = {
+        "position startpos",
+        "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "position fen 4k3/8/5N2/8/8/8/8/4R1K1 b - - 0 1",  // double check
+    };
+    for (const char* position : positions) {
+        SCOPED_TRACE(position);
+        Run({position});
+        const std::vector<std::string> perft = Run({"perft 2"});
+        ASSERT_GT(perft.size(), 2u);
+        EXPECT_EQ(Run({"go perft 2"}), perft);
+    }
+    for (const char* depth : {"", " 0", " x", " 2 3"}) {
+        SCOPED_TRACE(depth);
+        const std::vector<std::string> refusal = Run({std::string("perft") + depth});
+        ASSERT_EQ(refusal.size(), 1u);
+        EXPECT_EQ(Run({std::string("go perft") + depth}), refusal);
+    }
+}
+
 TEST_F(UciPerft, ACheckmatedSideCountsNothing) {
     Run({"position startpos moves f2f3 e7e5 g2g4 d8h4"});
     EXPECT_EQ(Run({"perft 1"}), (std::vector<std::string>{"", "Nodes searched: 0"}));

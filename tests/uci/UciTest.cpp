@@ -171,24 +171,31 @@ TEST_F(Uci, PositionSetsTheFenAndPlaysTheMoves) {
     EXPECT_EQ(game.gamePly, 0);
 }
 
-TEST_F(Uci, DShowsTheBoardFenAndKey) {
+TEST_F(Uci, DShowsTheBoardFenKeyAndCheckers) {
     struct Case {
         const char* line;
         const char* fen;
         const char* key;
+        const char* checkers;
     };
     const Case cases[] = {
-        {"position startpos", StartFen, "896a45003a91b27b"},
+        {"position startpos", StartFen, "896a45003a91b27b", "Checkers:"},
         {"position startpos moves e2e4",
-         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "779939a6b616790f"},
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "779939a6b616790f",
+         "Checkers:"},
+        // Mate by the queen, and a double check by rook and knight, lowest square first.
+        {"position startpos moves f2f3 e7e5 g2g4 d8h4",
+         "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", nullptr, "Checkers: h4"},
+        {"position fen 4k3/8/5N2/8/8/8/8/4R1K1 b - - 0 1", "4k3/8/5N2/8/8/8/8/4R1K1 b - - 0 1",
+         nullptr, "Checkers: e1 f6"},
         {"position startpos moves e2e4 e7e5 g1f3",
-         "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2", nullptr},
+         "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2", nullptr, "Checkers:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         Run(c.line);
         const std::vector<std::string> output = Run("d");
-        ASSERT_EQ(output.size(), 11u);
+        ASSERT_EQ(output.size(), 12u);
         EXPECT_EQ(output[8], "   a b c d e f g h");
         EXPECT_EQ(output[9], std::string("Fen: ") + c.fen);
         char key[17];
@@ -197,6 +204,7 @@ TEST_F(Uci, DShowsTheBoardFenAndKey) {
         if (c.key != nullptr) {
             EXPECT_EQ(output[10], std::string("Key: ") + c.key);
         }
+        EXPECT_EQ(output[11], c.checkers);
     }
     const std::vector<std::string> diagram = Run("d");
     EXPECT_EQ(diagram[0], "8  r n b q k b n r");
