@@ -72,7 +72,7 @@ test:
 # input that breaks a property is saved in build/fuzz/findings/ and, once fixed, belongs in
 # fuzz/corpus/<target>, whose files `make test` replays.
 FUZZ_SECONDS ?= 600
-FUZZ_TARGETS ?= fen moves
+FUZZ_TARGETS ?= fen moves uci
 FUZZ_FLAGS ?= -max_len=4096 -close_fd_mask=1
 fuzz:
 	@$(SETUP) fuzz

@@ -165,24 +165,6 @@ void CommandLoop(Engine& engine) {
 
 namespace {
 
-// Every command the dispatcher acts on. The dispatcher and the mid-search check both read this
-// one classification, so a new command cannot be known to one and missing from the other.
-enum class Command {
-    None,
-    Quit,
-    Eval,
-    EvalTrace,
-    Uci,
-    IsReady,
-    SetOption,
-    NewGame,
-    Position,
-    Show,
-    Perft,
-    Go,
-    Bench
-};
-
 // The "perft N" part of "go perft N", the form that move-generation test tools send; empty for
 // any other line.
 std::string_view GoPerftPart(std::string_view line) {
@@ -191,6 +173,8 @@ std::string_view GoPerftPart(std::string_view line) {
     const std::string_view perft = Trimmed(rest);
     return NextWord(rest) == "perft" ? perft : std::string_view{};
 }
+
+}  // namespace
 
 Command ClassifyCommand(std::string_view line) {
     if (line == "quit") return Command::Quit;
@@ -209,8 +193,6 @@ Command ClassifyCommand(std::string_view line) {
     // Anything else, "stop" and "ponderhit" outside a search among it, is ignored.
     return Command::None;
 }
-
-}  // namespace
 
 void DispatchCommand(std::string_view line, Engine& engine) {
     line = Trimmed(line);

@@ -60,6 +60,25 @@ void InitEngine();
 void ResetEngine(Engine& engine);
 void ReleaseEngine();
 void CommandLoop(Engine& engine);
+// Every command the dispatcher acts on. The dispatcher and the mid-search check both read this
+// one classification, so a new command cannot be known to one and missing from the other.
+enum class Command {
+    None,
+    Quit,
+    Eval,
+    EvalTrace,
+    Uci,
+    IsReady,
+    SetOption,
+    NewGame,
+    Position,
+    Show,
+    Perft,
+    Go,
+    Bench
+};
+// The command a trimmed line asks for; Command::None for every line the engine ignores.
+Command ClassifyCommand(std::string_view line);
 // Interprets one trimmed command line.
 void DispatchCommand(std::string_view line, Engine& engine);
 // True for the lines DispatchCommand acts on, other than "quit" and "isready".

@@ -1,0 +1,195 @@
+// fuzz/UciFuzz.cpp: the whole command interface in one process. The input is a byte stream that
+// the console splits into lines; the lines are fed to a fresh engine through the console's own
+// framing, with every search bounded by a node limit. Every "go" is answered by exactly one
+// "bestmove", legal in the position it searched ("0000" where there is none), every "isready"
+// by "readyok", the game position stays sound, and it ends where the position commands alone
+// would have put it.
+//
+// The target supplies the operating-system half of the console (uci/UciConsole.h) itself: input
+// comes from memory and output goes to memory, where each answer is checked as it is written.
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/Board.h"
+#include "board/move.h"
+#include "fuzz/FuzzCheck.h"
+#include "hash/hash.h"
+#include "movegen/MoveGen.h"
+#include "uci/Uci.h"
+#include "uci/UciConsole.h"
+
+namespace kelvara {
+namespace {
+
+// Inputs are kept short: each search costs a few hundred nodes and each line a dispatch.
+constexpr std::size_t MaxInput = 2048;
+// Every "go" gets this node limit in front of its own parameters, so that a later "nodes" of
+// the input still wins; the poll at the first PollInterval nodes ends any search anyway, since
+// by then the whole input has been read and has ended.
+constexpr std::string_view GoNodeLimit = "go nodes 300";
+// A small transposition table, cleared for every input, so that each run starts alike.
+constexpr std::size_t FuzzHashBuckets = 1024;
+
+// The memory console
+std::string input;
+std::size_t inputRead = 0;
+std::string output;
+bool discardOutput = false;
+
+// Answers as they are written: the key of the position each "bestmove" answered.
+Engine engine, model;
+std::vector<std::uint64_t> answeredKeys;
+int readyAnswers = 0;
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool HasHashOption(std::string_view line) {
+    std::string lower(line);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower.find("hash") != std::string::npos;
+}
+
+// A "bestmove" line is checked against the game position at the moment it is written, when
+// the search has given the position back.
+void CheckAnswer(std::string_view line) {
+    Position& position = engine.position;
+    RequireSound(position, line);
+    MoveList legal;
+    GenerateLegalMoves(position, legal);
+    std::string_view rest = line.substr(9);
+    const std::string_view move = rest.substr(0, rest.find(' '));
+    if (legal.count == 0) {
+        Require(rest == "0000", "no legal move is answered 0000", line);
+    } else {
+        bool found = false;
+        for (int i = 1; i <= legal.count && !found; ++i) found = MoveToText(legal.moves[i]) == move;
+        Require(found, "the answer is a legal move", line);
+        rest.remove_prefix(move.size());
+        Require(rest.empty() || StartsWith(rest, " ponder "), "only a ponder move may follow",
+                line);
+    }
+    answeredKeys.push_back(position.hashKey);
+}
+
+// The lines of the input as the console frames them, up to the first "quit" (the console
+// reads the end of the input as one).
+std::vector<std::string> FramedLines(std::string_view bytes) {
+    input.assign(bytes);
+    inputRead = 0;
+    InitConsole();
+    std::vector<std::string> lines;
+    for (;;) {
+        Require(InputAvailable(), "input from memory is always available");
+        std::string line = ReadInput();
+        for (const char byte : line)
+            Require(static_cast<unsigned char>(byte) >= 32, "a line holds no control bytes", line);
+        Require(line.empty() || (line.front() != ' ' && line.back() != ' '), "a line is trimmed",
+                line);
+        const bool quit = ClassifyCommand(line) == Command::Quit;
+        lines.push_back(std::move(line));
+        if (quit) return lines;
+    }
+}
+
+}  // namespace
+
+// The operating-system half of the console, on memory.
+void OpenConsole() {}
+
+std::ptrdiff_t ReadAvailableInput(char* buffer, std::size_t capacity) {
+    if (inputRead == input.size()) return InputClosed;
+    const std::size_t count = std::min(capacity, input.size() - inputRead);
+    input.copy(buffer, count, inputRead);
+    inputRead += count;
+    return static_cast<std::ptrdiff_t>(count);
+}
+
+void AwaitInput(int) {}
+
+void WriteOutput(const char* bytes, std::size_t count) {
+    if (discardOutput) return;
+    const std::string_view line(bytes, count);
+    Require(count > 0 && line.back() == '\n' && line.find('\n') == count - 1,
+            "one line is written at a time", line);
+    if (StartsWith(line, "bestmove ")) CheckAnswer(line.substr(0, count - 1));
+    if (line == "readyok\n") ++readyAnswers;
+    output.append(line);
+}
+
+std::uint32_t Tick() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+}  // namespace kelvara
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    using namespace kelvara;
+    InitEngine();
+    kelvara::Require(HashResize(FuzzHashBuckets), "the small table is allocated");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace kelvara;
+    if (size > MaxInput) return -1;
+
+    // The script: the framed lines, with a node limit on every search. "bench" runs a fixed
+    // search of seconds and the hash option resizes the table; neither is tried here.
+    std::vector<std::string> script;
+    int searches = 0, readies = 0;
+    for (std::string& line : FramedLines({reinterpret_cast<const char*>(data), size})) {
+        const Command command = ClassifyCommand(line);
+        if (command == Command::Bench) continue;
+        if (command == Command::SetOption && HasHashOption(line)) continue;
+        if (command == Command::Go) {
+            line = std::string(GoNodeLimit) + line.substr(2);
+            ++searches;
+        }
+        if (command == Command::IsReady) ++readies;
+        script.push_back(std::move(line));
+    }
+
+    // The engine on the script, as the program runs it
+    std::string joined;
+    for (const std::string& line : script) joined += line + '\n';
+    input = joined;
+    inputRead = 0;
+    output.clear();
+    answeredKeys.clear();
+    readyAnswers = 0;
+    ResetEngine(engine);
+    HashClear();
+    InitConsole();
+    CommandLoop(engine);
+    Require(static_cast<int>(answeredKeys.size()) == searches,
+            "every go is answered by exactly one bestmove", output);
+    Require(readyAnswers == readies, "every isready is answered by readyok", output);
+    RequireSound(engine.position, "after the session");
+
+    // The position commands alone, one after the other, must lead through the same positions
+    discardOutput = true;
+    ResetEngine(model);
+    std::size_t answer = 0;
+    for (const std::string& line : script) {
+        const Command command = ClassifyCommand(line);
+        if (command == Command::Position || command == Command::NewGame)
+            DispatchCommand(line, model);
+        if (command == Command::Go)
+            Require(answeredKeys[answer++] == model.position.hashKey,
+                    "each go searched the position the commands before it set", line);
+    }
+    discardOutput = false;
+    Require(PositionDifference(engine.position, model.position) == nullptr,
+            "the session ends on the position the commands set", joined);
+    Require(engine.fullmoveNumber == model.fullmoveNumber, "the move number is the commands'",
+            joined);
+    return 0;
+}
