@@ -70,10 +70,11 @@ test:
 # Coverage-guided fuzzing with clang's libFuzzer: builds the fuzz targets and runs them side by
 # side for FUZZ_SECONDS each. Inputs that reach new code collect in build/fuzz/work/<target>; an
 # input that breaks a property is saved in build/fuzz/findings/ and, once fixed, belongs in
-# fuzz/corpus/<target>, whose files `make test` replays.
+# fuzz/corpus/<target>, whose files `make test` replays. An input that runs a minute counts as
+# a finding too: no command may hang.
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS ?= fen moves uci
-FUZZ_FLAGS ?= -max_len=4096 -close_fd_mask=1
+FUZZ_FLAGS ?= -max_len=4096 -close_fd_mask=1 -timeout=60
 fuzz:
 	@$(SETUP) fuzz
 	cmake --preset fuzz >/dev/null

@@ -406,6 +406,10 @@ bool MakeClassifiedMove(Position& position, Move move, Legality status, bool giv
         return false;
     }
     position.inCheck = givesCheck;
+    // Debug and sanitizer builds check the whole record after every move the engine plays or
+    // searches. Only here: after a null move the history entry deliberately keeps the key from
+    // before the pass, so an unmake back to that position would not pass.
+    assert(PositionFault(position) == nullptr);
     return true;
 }
 
