@@ -20,10 +20,6 @@ namespace {
 constexpr std::size_t MaxInput = 4096;
 static_assert(MaxInput / 5 < KeyHistoryTrimPly);
 
-bool IsBlank(char byte) {
-    return static_cast<unsigned char>(byte) <= 32;
-}
-
 // The legal move of the position that the text names, or NoMove.
 Move LegalMoveOfText(Position& position, std::string_view text) {
     MoveList legal;
@@ -57,15 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!SetFromFen(fen, position)) SetFromFen(StartFen, position);
     start = position;
 
-    // Play: split at blanks as the command does, stop at the first text that is no legal move
+    // Play: the command's words, up to the first text that is no legal move
     int played = 0;
-    for (std::size_t at = 0;;) {
-        while (at < movesText.size() && IsBlank(movesText[at])) ++at;
-        if (at == movesText.size()) break;
-        std::size_t end = at;
-        while (end < movesText.size() && !IsBlank(movesText[end])) ++end;
-        const std::string_view text = movesText.substr(at, end - at);
-        at = end;
+    std::string_view rest = movesText;
+    for (std::string_view text = NextWord(rest); !text.empty(); text = NextWord(rest)) {
         const Move move = LegalMoveOfText(position, text);
         if (move == NoMove) break;
         Require(TextToMove(text, position) == move, "the text reads as the legal move", text);
