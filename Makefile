@@ -3,8 +3,10 @@
 # ones on Debian or Ubuntu; where they were installed by hand, SETUP=true skips that check.
 SETUP ?= scripts/setup.sh
 # The processor level of the release build, passed to the compiler as -march=: native (the
-# default) tunes it for this machine, x86-64 makes a binary for any 64-bit x86 processor. Every
-# level but native builds in a folder of its own, build/release-<level>.
+# default) tunes it for this machine, x86-64 makes a binary for any 64-bit x86 processor,
+# x86-64-v2 one that uses the population-count instruction, x86-64-v3 one for current
+# processors (AVX2, BMI2). Every level but native builds in a folder of its own,
+# build/release-<level>.
 ARCH ?= native
 # Profile-guided optimisation of the release engine (GCC): on, the default, first builds an
 # instrumented engine in build/release[-<level>]-training, runs it on the bench and a perft to
@@ -21,7 +23,7 @@ TRAINING_FEN := r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -
 # A run that finds no test fails: a suite that was not built must never pass.
 CTEST_FLAGS := --output-on-failure --no-tests=error --parallel 8 --timeout 900
 
-.PHONY: run test release sanitize bench fuzz install clean
+.PHONY: run test release sanitize bench fuzz ports dist test-ports install clean
 
 run: release
 	./$(RELEASE_DIR)/kelvara
@@ -90,6 +92,24 @@ fuzz:
 	for target in $(FUZZ_TARGETS); do \
 	    printf '%s: %s\n' $$target "$$(grep -a -E '^#[0-9]+' build/fuzz/$$target.log | tail -n 1)"; \
 	done; exit $$status
+
+# The release binaries for other machines (scripts/ports.sh lists them): Windows and Linux
+# x86-64 for any and for current processors, Linux aarch64; each builds in build/port-<name>.
+# `make dist` puts them in dist/ with a SHA256SUMS file; `make test-ports` tests each one under
+# Wine, qemu-user or directly, against this machine's release build. PORTS picks some of them.
+PORTS ?=
+ports:
+	@$(SETUP) dist
+	scripts/ports.sh build $(PORTS)
+
+dist:
+	@$(SETUP) dist
+	scripts/ports.sh dist
+
+test-ports:
+	@$(SETUP) ports
+	@$(MAKE) --no-print-directory release SETUP=true
+	RELEASE_DIR=$(RELEASE_DIR) scripts/ports.sh test $(PORTS)
 
 bench:
 	@$(SETUP) bench

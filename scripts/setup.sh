@@ -20,6 +20,11 @@ bench  have_header  benchmark/benchmark.h  libbenchmark-dev  Google Benchmark
 fuzz   have_tool    cmake                  cmake             CMake
 fuzz   have_tool    ninja                  ninja-build       Ninja
 fuzz   have_fuzzer  clang++                clang,libclang-rt-14-dev  clang with libFuzzer
+cross  have_tool    x86_64-w64-mingw32-g++  g++-mingw-w64-x86-64-posix  the MinGW-w64 cross compiler
+cross  have_tool    aarch64-linux-gnu-g++  g++-aarch64-linux-gnu,binutils-aarch64-linux-gnu  the aarch64 cross compiler
+cross  have_tool    sha256sum              coreutils         sha256sum
+emulators  have_tool  wine                 wine,wine64       Wine
+emulators  have_tool  qemu-aarch64         qemu-user         qemu-user
 '
 
 # The requirement groups that each mode needs. `make test` builds the benchmark programs too.
@@ -29,6 +34,8 @@ Groups() {
         bench) echo build bench ;;
         test) echo build test bench ;;
         fuzz) echo fuzz ;;
+        dist) echo build cross ;;
+        ports) echo build test cross emulators ;;
         *) return 1 ;;
     esac
 }
@@ -122,7 +129,7 @@ END
 }
 
 if [ $# -ne 1 ] || ! groups=$(Groups "$1"); then
-    Say "usage: $0 build|bench|test|fuzz"
+    Say "usage: $0 build|bench|test|fuzz|dist|ports"
     exit 2
 fi
 FindMissing

@@ -75,7 +75,7 @@ bool StartEngine(EngineProcess& engine, const std::vector<std::string>& argument
     std::vector<std::string> copies = arguments;
     for (std::string& argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const int result = posix_spawn(&engine.pid, path, &actions, nullptr, argv.data(), environ);
+    const int result = posix_spawnp(&engine.pid, path, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
     close(output[1]);

@@ -19,7 +19,8 @@ struct EngineProcess {
     int exitStatus;  // as from waitpid, valid when exited
 };
 
-// Starts the binary (KELVARA_BINARY by default) with the given arguments.
+// Starts the binary (KELVARA_BINARY by default; a name without a slash is looked up in PATH)
+// with the given arguments.
 bool StartEngine(EngineProcess& engine, const std::vector<std::string>& arguments = {},
                  const char* path = nullptr);
 // Writes the bytes as they are; false when they could not all be written before the deadline.

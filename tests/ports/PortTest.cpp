@@ -1,0 +1,313 @@
+// tests/ports/PortTest.cpp: an engine binary of another platform, run through its emulator
+// (Wine, qemu-user) or directly, driven over pipes like a GUI drives it: the handshake, the
+// perft counts of the data file, the bench total, the end of the input during a search, and
+// whole games between two of its processes with a referee that checks every move. The
+// engine's command is the environment variable KELVARA_PORT ("wine path/kelvara.exe"); the
+// Linux build of this tree is the reference for what the answers must be.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/Board.h"
+#include "movegen/MoveGen.h"
+#include "support/EngineProcess.h"
+#include "support/Epd.h"
+#include "uci/Uci.h"
+
+namespace kelvara {
+namespace {
+
+// Emulated start-up and searches are slow: every wait is generous.
+constexpr int StartupMs = 60000;
+constexpr int ReplyMs = 120000;
+
+// The engine command from KELVARA_PORT, split at spaces; empty when it is not set.
+std::vector<std::string> PortCommand() {
+    std::vector<std::string> words;
+    const char* text = std::getenv("KELVARA_PORT");
+    std::istringstream stream(text != nullptr ? text : "");
+    for (std::string word; stream >> word;) words.push_back(word);
+    return words;
+}
+
+bool StartPort(EngineProcess& engine, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> command = PortCommand();
+    if (command.empty()) return false;
+    const std::string program = command.front();
+    command.erase(command.begin());
+    command.insert(command.end(), extra.begin(), extra.end());
+    return StartEngine(engine, command, program.c_str());
+}
+
+// Every line the engine writes for the input, which ends after the last byte.
+std::vector<std::string> Transcript(bool port, std::string_view input,
+                                    const std::vector<std::string>& arguments = {}) {
+    EngineProcess engine{};
+    std::vector<std::string> lines;
+    const bool started = port ? StartPort(engine, arguments) : StartEngine(engine, arguments);
+    EXPECT_TRUE(started);
+    if (!started) return lines;
+    EXPECT_TRUE(SendBytes(engine, input, StartupMs));
+    CloseInput(engine);
+    EXPECT_TRUE(ReadToEnd(engine, lines, ReplyMs));
+    EXPECT_TRUE(WaitForExit(engine, StartupMs));
+    EXPECT_TRUE(WIFEXITED(engine.exitStatus) && WEXITSTATUS(engine.exitStatus) == 0);
+    StopEngine(engine);
+    return lines;
+}
+
+class Port : public testing::Test {
+protected:
+    void SetUp() override {
+        if (PortCommand().empty()) GTEST_SKIP() << "KELVARA_PORT names no engine command";
+    }
+};
+
+TEST_F(Port, AnswersTheHandshakeLikeTheLinuxBuild) {
+    // CRLF line ends, as a Windows GUI sends them, a blank line and a last line without its end.
+    const std::string input = "uci\r\n\r\nsetoption name Hash value 16\r\nisready\r\nd\r\nquit";
+    const std::vector<std::string> expected = Transcript(false, input);
+    ASSERT_GE(expected.size(), 3u);
+    EXPECT_EQ(Transcript(true, input), expected);
+}
+
+TEST_F(Port, GivesThePerftCountsOfTheDataFile) {
+    // Per position the deepest count of at most a few hundred thousand leaves.
+    constexpr std::uint64_t LeafLimit = 400000;
+    std::vector<std::string> inputs, fens, expected;
+    for (const EpdLine& line : ReadEpd("perft.epd")) {
+        std::istringstream operations(line.operations);
+        int depth = 0;
+        std::uint64_t deepest = 0;
+        for (std::string field; std::getline(operations, field, ';');) {
+            int fieldDepth = 0;
+            unsigned long long count = 0;
+            if (std::sscanf(field.c_str(), " D%d %llu", &fieldDepth, &count) == 2 &&
+                count <= LeafLimit) {
+                depth = fieldDepth;
+                deepest = count;
+            }
+        }
+        ASSERT_GT(depth, 0) << line.fen;
+        inputs.push_back("position fen " + line.fen + "\nperft " + std::to_string(depth) + "\n");
+        fens.push_back(line.fen);
+        expected.push_back("Nodes searched: " + std::to_string(deepest));
+    }
+    // One count at a time: a command that arrives during a count ends it, as the end of the
+    // input would.
+    EngineProcess engine{};
+    ASSERT_TRUE(StartPort(engine));
+    std::vector<std::string> totals;
+    std::string line;
+    for (const std::string& commands : inputs) {
+        ASSERT_TRUE(SendBytes(engine, commands));
+        while (ReadLine(engine, line, ReplyMs) && line.rfind("Nodes searched: ", 0) != 0) {
+        }
+        totals.push_back(line);
+    }
+    StopEngine(engine);
+    ASSERT_EQ(totals.size(), expected.size());
+    for (std::size_t i = 0; i < totals.size(); ++i) EXPECT_EQ(totals[i], expected[i]) << fens[i];
+}
+
+// The node total of "kelvara bench", the last line's first word.
+std::string BenchTotal(bool port) {
+    const std::vector<std::string> lines = Transcript(port, "", {"bench"});
+    if (lines.empty()) return "no output";
+    return lines.back().substr(0, lines.back().find(' '));
+}
+
+TEST_F(Port, BenchGivesTheNodeTotalOfTheLinuxBuild) {
+    EXPECT_EQ(BenchTotal(true), BenchTotal(false));
+}
+
+TEST_F(Port, EndOfInputDuringASearchEndsItWithAnAnswer) {
+    struct Case {
+        const char* input;
+        bool waitForSearch;  // close the input only once the search reports
+    };
+    const Case cases[] = {
+        {"position startpos\ngo infinite\n", true},
+        {"position startpos moves e2e4\ngo wtime 600000 btime 600000\n", true},
+        {"ucinewgame\nposition startpos moves d2d4\ngo infinite", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        EngineProcess engine{};
+        ASSERT_TRUE(StartPort(engine));
+        ASSERT_TRUE(SendBytes(engine, c.input));
+        std::string line;
+        if (c.waitForSearch) {
+            while (ReadLine(engine, line, StartupMs) && line.rfind("info depth", 0) != 0) {
+            }
+            EXPECT_EQ(line.rfind("info depth", 0), 0u);
+        }
+        CloseInput(engine);
+        std::vector<std::string> lines;
+        EXPECT_TRUE(ReadToEnd(engine, lines, ReplyMs));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
+        EXPECT_TRUE(WaitForExit(engine, StartupMs));
+        EXPECT_TRUE(WIFEXITED(engine.exitStatus) && WEXITSTATUS(engine.exitStatus) == 0);
+        StopEngine(engine);
+    }
+}
+
+// Games between two processes of the port on a real clock. The referee knows the rules; any
+// fault ends the game, as a match runner would score it.
+struct Faults {
+    int time = 0;       // no answer within the clock
+    int illegal = 0;    // a well-formed move the position does not allow
+    int malformed = 0;  // an answer without a move in coordinate form
+    int null = 0;       // "bestmove 0000" where moves exist
+    int crash = 0;      // the process ended during the game
+    int stall = 0;      // no "readyok" when the game was set up
+    int Total() const { return time + illegal + malformed + null + crash + stall; }
+};
+
+long long NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool WellFormed(std::string_view move) {
+    if (move.size() != 4 && move.size() != 5) return false;
+    for (int i = 0; i < 4; ++i) {
+        const char expected = i % 2 == 0 ? 'a' : '1';
+        if (move[i] < expected || move[i] > expected + 7) return false;
+    }
+    return move.size() == 4 || std::string_view("qrbn").find(move[4]) != std::string_view::npos;
+}
+
+// Why the game is over by the rules, or nullptr while it goes on. keys holds the position key
+// after every ply since the last capture or pawn move.
+const char* GameOver(Position& position, const std::vector<std::uint64_t>& keys) {
+    MoveList legal;
+    GenerateLegalMoves(position, legal);
+    if (legal.count == 0) return position.inCheck ? "checkmate" : "stalemate";
+    if (position.halfmoveClock >= 100) return "fifty moves";
+    int repeated = 0;
+    for (const std::uint64_t key : keys) repeated += key == position.hashKey;
+    if (repeated >= 3) return "repetition";
+    int minors = 0;
+    for (const PieceCode code : position.board) {
+        const int kind = code < 0 ? -code : code;
+        if (kind == 1 || kind == 4 || kind == 5) return nullptr;
+        minors += kind == 2 || kind == 3;
+    }
+    return minors <= 1 ? "insufficient material" : nullptr;
+}
+
+// Reads up to the "bestmove" line, which ends in line; false when none came in the time.
+bool ReadBestMove(EngineProcess& engine, std::string& line, int timeoutMs) {
+    const long long deadline = NowMs() + timeoutMs;
+    while (ReadLine(engine, line, static_cast<int>(std::max(deadline - NowMs(), 0LL))))
+        if (line.rfind("bestmove", 0) == 0) return true;
+    return false;
+}
+
+struct GameRecord {
+    const char* ending = nullptr;  // the rule that ended it; nullptr after a fault
+    int plies = 0;
+};
+
+// One game from the start position and the opening moves; white is players[0].
+GameRecord PlayGame(EngineProcess* const players[2], const std::string& opening, Faults& faults) {
+    // Both clocks: base and increment in milliseconds.
+    constexpr long long BaseMs = 2000, IncrementMs = 50;
+    static Engine referee;
+    ResetEngine(referee);
+    std::string moves = opening;
+    EXPECT_EQ(ApplyMoveList(referee, moves), 2) << opening;
+    std::vector<std::uint64_t> keys{referee.position.hashKey};
+    long long clock[2] = {BaseMs, BaseMs};
+    GameRecord record;
+    for (int side = 0; side < 2; ++side) {
+        EngineProcess& player = *players[side];
+        if (!SendLine(player, "ucinewgame") || !SendLine(player, "isready") ||
+            !ReadUntil(player, "readyok", nullptr, StartupMs)) {
+            ++faults.stall;
+            return record;
+        }
+    }
+    while ((record.ending = GameOver(referee.position, keys)) == nullptr) {
+        const Colour side = referee.position.sideToMove;
+        EngineProcess& player = *players[side];
+        const std::string go = "go wtime " + std::to_string(clock[0]) + " btime " +
+                               std::to_string(clock[1]) + " winc " + std::to_string(IncrementMs) +
+                               " binc " + std::to_string(IncrementMs);
+        const long long start = NowMs();
+        std::string line;
+        const bool answered = SendLine(player, "position startpos moves " + moves) &&
+                              SendLine(player, go) &&
+                              ReadBestMove(player, line, static_cast<int>(clock[side]) + ReplyMs);
+        clock[side] -= NowMs() - start;
+        if (!answered) {
+            ++(WaitForExit(player, 0) ? faults.crash : faults.time);
+            return record;
+        }
+        if (clock[side] < 0) {
+            ++faults.time;
+            return record;
+        }
+        std::istringstream words(line);
+        std::string word, move;
+        words >> word >> move;
+        if (move == "0000") {
+            ++faults.null;
+            return record;
+        }
+        if (!WellFormed(move)) {
+            ++faults.malformed;
+            return record;
+        }
+        if (ApplyMoveList(referee, move) != 1) {
+            ++faults.illegal;
+            return record;
+        }
+        moves += " " + move;
+        clock[side] += IncrementMs;
+        ++record.plies;
+        if (referee.position.halfmoveClock == 0) keys.clear();
+        keys.push_back(referee.position.hashKey);
+    }
+    return record;
+}
+
+TEST_F(Port, PlaysCompleteGamesOverPipesWithoutFaults) {
+    // Each opening is played twice, the processes swapping colours.
+    const char* const openings[] = {"e2e4 c7c5", "d2d4 g8f6"};
+    EngineProcess processes[2] = {};
+    for (EngineProcess& process : processes) {
+        ASSERT_TRUE(StartPort(process));
+        ASSERT_TRUE(SendLine(process, "uci"));
+        ASSERT_TRUE(ReadUntil(process, "uciok", nullptr, StartupMs));
+    }
+    Faults faults;
+    int games = 0;
+    for (const char* opening : openings) {
+        for (int first = 0; first < 2; ++first) {
+            EngineProcess* const players[2] = {&processes[first], &processes[1 - first]};
+            const GameRecord record = PlayGame(players, opening, faults);
+            ++games;
+            std::printf("game %d (%s): %s after %d plies\n", games, opening,
+                        record.ending != nullptr ? record.ending : "a fault", record.plies);
+            if (record.ending == nullptr) break;
+        }
+    }
+    for (EngineProcess& process : processes) StopEngine(process);
+    std::printf("faults: time %d illegal %d malformed %d null %d crash %d stall %d\n", faults.time,
+                faults.illegal, faults.malformed, faults.null, faults.crash, faults.stall);
+    EXPECT_EQ(faults.Total(), 0);
+}
+
+}  // namespace
+}  // namespace kelvara
