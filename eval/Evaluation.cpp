@@ -1,5 +1,6 @@
 // eval/Evaluation.cpp: the evaluation driver and the piece terms (square tables, mobility,
-// threats, outposts, trapped pieces, rook files and the seventh rank) it walks every piece with.
+// threats, outposts, trapped pieces, rook files and the seventh rank) it walks every piece with;
+// the recording of a traced evaluation, and the "eval" and "eval trace" commands.
 #include "eval/Evaluation.h"
 
 #include <cstdio>

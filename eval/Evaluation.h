@@ -1,6 +1,7 @@
 // eval/Evaluation.h: the static evaluation: one pass that sums material, endgame knowledge,
 // pawn structure, king safety, piece activity and passed pawns into a middle-game and an
-// end-game score, blends them by game phase and scales the result by material.
+// end-game score, blends them by game phase and scales the result by material; and the trace
+// record in which that pass can account for every term.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +48,8 @@ constexpr bool TermByColour(EvalTerm term) {
 // only when the caller asks for it.
 struct EvalTrace {
     WeightPair own[EvalTermCount][2];  // by colour, each from its own side
-    WeightPair net[EvalTermCount];     // white's view: white's part minus black's
+    WeightPair net[EvalTermCount];     // white's view: white's part minus black's, or the
+                                       // balance of a term kept only as one
     std::uint32_t materialFlags;
     bool settled;    // an endgame recognizer fixed the score; no term after it ran
     int mg, eg;      // the sums that the evaluation blends, white's view
