@@ -395,24 +395,6 @@ Legality LegalityStatus(const Position& position, const CheckInfo& checkInfo, Mo
     return Legality::Legal;
 }
 
-bool MakeClassifiedMove(Position& position, Move move, Legality status, bool givesCheck,
-                        UndoRecord& undo) {
-    assert(status != Legality::Illegal);
-    const Colour side = position.sideToMove;
-    MakeMove(side, move, position, undo);
-    if (status == Legality::LegalIfKingSafe &&
-        IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
-        UnmakeMove(side, position, undo);
-        return false;
-    }
-    position.inCheck = givesCheck;
-    // Debug and sanitizer builds check the whole record after every move the engine plays or
-    // searches. Only here: after a null move the history entry deliberately keeps the key from
-    // before the pass, so an unmake back to that position would not pass.
-    assert(PositionFault(position) == nullptr);
-    return true;
-}
-
 bool GivesCheck(Position& position, const CheckInfo& checkInfo, Move move) {
     const Square from = MoveFrom(move), to = MoveTo(move);
     const Colour side = position.sideToMove;

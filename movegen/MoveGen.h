@@ -65,9 +65,24 @@ Legality LegalityStatus(const Position& position, const CheckInfo& checkInfo, Mo
 // Makes a move that LegalityStatus did not rule out, as MakeMove does (undo must hold SaveState
 // of the position), and sets inCheck to givesCheck, GivesCheck's answer for the move. A move of
 // status LegalIfKingSafe that leaves the own king attacked is unmade again: the result is false
-// and the position is as it was.
-bool MakeClassifiedMove(Position& position, Move move, Legality status, bool givesCheck,
-                        UndoRecord& undo);
+// and the position is as it was. Every node of the search makes its moves through it.
+inline bool MakeClassifiedMove(Position& position, Move move, Legality status, bool givesCheck,
+                               UndoRecord& undo) {
+    assert(status != Legality::Illegal);
+    const Colour side = position.sideToMove;
+    MakeMove(side, move, position, undo);
+    if (status == Legality::LegalIfKingSafe &&
+        IsSquareAttacked(position, side ^ 1, position.kingSquare[side])) {
+        UnmakeMove(side, position, undo);
+        return false;
+    }
+    position.inCheck = givesCheck;
+    // Debug and sanitizer builds check the whole record after every move the engine plays or
+    // searches. Only here: after a null move the history entry deliberately keeps the key from
+    // before the pass, so an unmake back to that position would not pass.
+    assert(PositionFault(position) == nullptr);
+    return true;
+}
 // Whether the move checks the enemy king. Castling, en passant and promotions that the check
 // information cannot decide are made and unmade to find out.
 bool GivesCheck(Position& position, const CheckInfo& checkInfo, Move move);
