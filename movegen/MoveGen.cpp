@@ -130,6 +130,22 @@ void AppendPawnCaptures(const Position& position, MoveList& list, Colour side) {
     AppendEnPassant(position, list, side);
 }
 
+// The king taken off the four occupancies, the board and the piece sets left as they are: a
+// slider's line then runs on through the king's square, so that a step along it away from the
+// slider shows as attacked.
+inline void LiftKing(Position& position, Square king) {
+    position.occupied &= ClearMask[king];
+    position.occupiedR90 &= ClearMaskR90[king];
+    position.occupiedR45 &= ClearMaskR45[king];
+    position.occupiedR315 &= ClearMaskR315[king];
+}
+inline void PutBackKing(Position& position, Square king) {
+    position.occupied |= SquareMask[king];
+    position.occupiedR90 |= SquareMaskR90[king];
+    position.occupiedR45 |= SquareMaskR45[king];
+    position.occupiedR315 |= SquareMaskR315[king];
+}
+
 // Makes the move to see whether it checks: for castling, en passant and promotions the check
 // squares cannot show it (the rook, the removed pawn, the new piece).
 bool MoveChecks(Position& position, Colour side, Move move) {
@@ -300,19 +316,13 @@ void GenerateEvasions(Position& position, MoveList& list, const CheckInfo& check
 
     // King moves, tested with the king lifted so that a checking slider's line runs through
     // the king's square and the king cannot retreat along it.
-    position.occupied &= ClearMask[king];
-    position.occupiedR90 &= ClearMaskR90[king];
-    position.occupiedR45 &= ClearMaskR45[king];
-    position.occupiedR315 &= ClearMaskR315[king];
+    LiftKing(position, king);
     for (Bitboard targets = KingAttacks[king] & ~own; targets;) {
         const Square to = PopLowest(targets);
         if (!IsSquareAttacked(position, side ^ 1, to))
             Append(list, MakeMoveWord(king, to) | CaptureFlag(position, to));
     }
-    position.occupied |= SquareMask[king];
-    position.occupiedR90 |= SquareMaskR90[king];
-    position.occupiedR45 |= SquareMaskR45[king];
-    position.occupiedR315 |= SquareMaskR315[king];
+    PutBackKing(position, king);
 
     // Against a double check only the king can move.
     const Bitboard checkers = Checkers(position, side);
@@ -439,11 +449,52 @@ void GenerateLegalMoves(Position& position, MoveList& list) {
     }
 }
 
+namespace {
+
+// The legal moves among the candidates, counted without making them: a king step or castling
+// is legal when its target is not attacked with the king lifted, and only an en-passant
+// capture, which empties two squares, is made to find out.
+std::uint64_t CountLegalMoves(Position& position, const MoveList& list,
+                              const CheckInfo& checkInfo) {
+    const Colour side = position.sideToMove;
+    const Square king = position.kingSquare[side];
+    std::uint64_t nodes = 0;
+    for (int i = 1; i <= list.count; ++i) {
+        const Move move = list.moves[i];
+        const Legality status = LegalityStatus(position, checkInfo, move);
+        if (status == Legality::Illegal) continue;
+        if (status == Legality::Legal) {
+            ++nodes;
+        } else if (MoveFrom(move) == king) {
+            LiftKing(position, king);
+            nodes += !IsSquareAttacked(position, side ^ 1, MoveTo(move));
+            PutBackKing(position, king);
+        } else {
+            UndoRecord undo;
+            SaveState(position, undo);
+            MakeMove(side, move, position, undo);
+            nodes += !IsSquareAttacked(position, side ^ 1, king);
+            UnmakeMove(side, position, undo);
+        }
+    }
+    return nodes;
+}
+
+}  // namespace
+
 std::uint64_t Perft(Position& position, int depth, const PerftStop* stop) {
     if (depth <= 0) return 1;
+    MoveList list;
+    // The last ply makes no move, so it needs no check squares: only the pins of the side to
+    // move, which are all that the generators and the legality test read.
+    if (depth == 1) {
+        CheckInfo pins{};
+        pins.blockers[position.sideToMove] = LineBlockers(position, position.sideToMove);
+        GenerateCandidates(position, list, pins);
+        return CountLegalMoves(position, list, pins);
+    }
     CheckInfo checkInfo;
     ComputeCheckInfo(position, checkInfo);
-    MoveList list;
     GenerateCandidates(position, list, checkInfo);
     const Colour side = position.sideToMove;
     std::uint64_t nodes = 0;
@@ -451,11 +502,6 @@ std::uint64_t Perft(Position& position, int depth, const PerftStop* stop) {
         const Move move = list.moves[i];
         const Legality status = LegalityStatus(position, checkInfo, move);
         if (status == Legality::Illegal) continue;
-        // On the last ply a move of status Legal is counted without making it.
-        if (depth == 1 && status == Legality::Legal) {
-            ++nodes;
-            continue;
-        }
         UndoRecord undo;
         SaveState(position, undo);
         if (!MakeClassifiedMove(position, move, status, GivesCheck(position, checkInfo, move),
@@ -463,7 +509,7 @@ std::uint64_t Perft(Position& position, int depth, const PerftStop* stop) {
             continue;
         nodes += Perft(position, depth - 1, stop);
         UnmakeMove(side, position, undo);
-        if (stop != nullptr && depth > 1 && stop->stopped(stop->context)) break;
+        if (stop != nullptr && stop->stopped(stop->context)) break;
     }
     return nodes;
 }

@@ -39,6 +39,8 @@ struct CheckInfo {
 };
 
 void ComputeCheckInfo(const Position& position, CheckInfo& checkInfo);
+// The blockers entry of the check information for the king of one colour.
+Bitboard LineBlockers(const Position& position, Colour colour);
 
 // Move generators. Each sets the list's count to 0 and appends in a fixed order, which the move
 // ordering relies on for its tie-breaks. All but the evasions expect the side to move not to be

@@ -31,16 +31,20 @@ void ComputeCheckInfo(const Position& position, CheckInfo& checkInfo) {
         checkInfo.checkSquares[Bishop * s] | checkInfo.checkSquares[Rook * s];
     checkInfo.checkSquares[King * s] = 0;
 
-    checkInfo.blockers[White] = checkInfo.blockers[Black] = 0;
-    for (Colour colour = White; colour <= Black; ++colour) {
-        const Square king = position.kingSquare[colour];
-        const int e = -SignOf(colour);
-        const Bitboard queens = position.pieceBB[Queen * e];
-        AddLineBlockers(position, king, (position.pieceBB[Rook * e] | queens) & RookLines[king],
-                        checkInfo.blockers[colour]);
-        AddLineBlockers(position, king, (position.pieceBB[Bishop * e] | queens) & BishopRays[king],
-                        checkInfo.blockers[colour]);
-    }
+    checkInfo.blockers[White] = LineBlockers(position, White);
+    checkInfo.blockers[Black] = LineBlockers(position, Black);
+}
+
+Bitboard LineBlockers(const Position& position, Colour colour) {
+    const Square king = position.kingSquare[colour];
+    const int e = -SignOf(colour);
+    const Bitboard queens = position.pieceBB[Queen * e];
+    Bitboard blockers = 0;
+    AddLineBlockers(position, king, (position.pieceBB[Rook * e] | queens) & RookLines[king],
+                    blockers);
+    AddLineBlockers(position, king, (position.pieceBB[Bishop * e] | queens) & BishopRays[king],
+                    blockers);
+    return blockers;
 }
 
 }  // namespace kelvara
