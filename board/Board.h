@@ -105,6 +105,19 @@ void AddPiece(Colour colour, Square square, PieceCode code, bool updateKeys, Pos
 void MovePiece(Colour colour, Square from, Square to, PieceCode code, bool updateKeys,
                Position& position);
 
+// The hash key after the move, as far as the moving and the captured piece, the side and the
+// old en-passant square set it: exact for most moves, and a key to prefetch by for the others
+// (castling, promotions, en passant, changed rights or a new en-passant square).
+inline std::uint64_t KeyAfterMove(const Position& position, Move move) {
+    const Square from = MoveFrom(move), to = MoveTo(move);
+    const PieceCode piece = position.board[from], captured = position.board[to];
+    std::uint64_t key = position.hashKey ^ SideKey ^ Keys.pieceSquareKeys[piece][from] ^
+                        Keys.pieceSquareKeys[piece][to];
+    if (captured != 0) key ^= Keys.pieceSquareKeys[captured][to];
+    if (position.epSquare >= 0) key ^= Keys.pieceSquareKeys[0][position.epSquare];
+    return key;
+}
+
 void SaveState(const Position& position, UndoRecord& undo);
 void MakeMove(Colour side, Move move, Position& position, UndoRecord& undo);
 void UnmakeMove(Colour side, Position& position, const UndoRecord& undo);

@@ -14,6 +14,7 @@ namespace kelvara {
 
 HashEntry* hashTable = nullptr;
 std::size_t hashBucketCount = 0;
+std::uint64_t hashBucketReciprocal = 0;
 int hashGeneration = 0;
 
 namespace {
@@ -31,8 +32,8 @@ std::uint64_t KeyInUse(const Position& position, Move excluded) {
 }
 
 HashEntry* BucketOf(std::uint64_t key) {
-    const std::size_t bucket = static_cast<std::uint32_t>(key) % hashBucketCount;
-    return hashTable + bucket * HashBucketSize;
+    assert(HashBucketIndex(key) == static_cast<std::uint32_t>(key) % hashBucketCount);
+    return hashTable + HashBucketIndex(key) * HashBucketSize;
 }
 
 bool KeyMatches(const HashEntry& entry, std::uint64_t key) {
@@ -103,6 +104,7 @@ bool HashResize(std::size_t bucketCount) {
     ReleaseTable(hashTable, hashBucketCount * BucketBytes);
     hashTable = static_cast<HashEntry*>(memory);
     hashBucketCount = bucketCount;
+    hashBucketReciprocal = ~std::uint64_t{0} / bucketCount + 1;
     hashGeneration = 0;
     return true;
 }
@@ -120,6 +122,7 @@ void HashRelease() {
     ReleaseTable(hashTable, hashBucketCount * BucketBytes);
     hashTable = nullptr;
     hashBucketCount = 0;
+    hashBucketReciprocal = 0;
 }
 
 int HashProbe(const Position& position, Move excluded) {

@@ -46,6 +46,20 @@ static_assert(HashGenerations <= HashGenerationMask && (BOUND_EXACT << HashBound
 
 extern HashEntry* hashTable;
 extern std::size_t hashBucketCount;
+// 2^64 / hashBucketCount rounded up: a bucket index is then two multiplications, not a division.
+extern std::uint64_t hashBucketReciprocal;
+
+// The bucket of a key: the low 32 bits of the key modulo the bucket count, computed exactly by
+// multiplying with the reciprocal (the count stays below 2^32).
+inline std::size_t HashBucketIndex(std::uint64_t key) {
+    const std::uint64_t fraction = hashBucketReciprocal * static_cast<std::uint32_t>(key);
+    const std::uint64_t count = hashBucketCount;
+    return ((fraction >> 32) * count + ((fraction & 0xFFFFFFFFu) * count >> 32)) >> 32;
+}
+// Starts loading the bucket of a key into the cache, so that a probe soon after finds it there.
+inline void HashPrefetch(std::uint64_t key) {
+    __builtin_prefetch(hashTable + HashBucketIndex(key) * HashBucketSize);
+}
 extern int hashGeneration;
 
 // Replaces the table by a cleared one of bucketCount buckets (at least one). When the memory

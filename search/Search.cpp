@@ -494,6 +494,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
         if (move == excludedMove) continue;
         const Legality status = LegalityStatus(position, checkInfo, move);
         if (status == Legality::Illegal) continue;
+        HashPrefetch(KeyAfterMove(position, move));
         const PieceCode piece = position.board[MoveFrom(move)];
         const Square target = MoveTo(move);
         const bool givesCheck = GivesCheck(position, checkInfo, move);
@@ -666,6 +667,7 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
     while (alpha < beta && (move = NextMove(list)) != 0) {
         const Legality status = LegalityStatus(position, checkInfo, move);
         if (status == Legality::Illegal) continue;
+        HashPrefetch(KeyAfterMove(position, move));
         const bool givesCheck = GivesCheck(position, checkInfo, move);
         const bool promotion = MovePromotion(move) != 0;
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "hash/hash.h"
 
@@ -148,6 +149,27 @@ TEST_F(Hash, AFailedResizeKeepsTheOldTable) {
     EXPECT_EQ(hashTable, before);
     EXPECT_EQ(hashBucketCount, 1024u);
     EXPECT_EQ(HashEntryMove(*Find(0x99)), 31);
+}
+
+// The bucket index multiplies by a reciprocal instead of dividing: it must be the remainder of
+// the key's low half for every table size, a power of two or not, up to the largest table.
+TEST(HashIndex, TheBucketIsTheLowHalfOfTheKeyModuloTheBucketCount) {
+    constexpr std::size_t Counts[] = {1, 3, 1024, 16384 * 9, 16384 * 100 + 7, 8388607, 8388608};
+    std::vector<std::uint64_t> keys = {
+        0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFFFFFFFFFFULL, 0x123456789ABCDEF0ULL};
+    std::uint64_t state = 0x2545F4914F6CDD1DULL;
+    for (int i = 0; i < 10000; ++i) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        keys.push_back(state);
+    }
+    for (const std::size_t count : Counts) {
+        ASSERT_TRUE(HashResize(count));
+        for (const std::uint64_t key : keys) {
+            SCOPED_TRACE(testing::Message() << count << " buckets, key " << key);
+            ASSERT_EQ(HashBucketIndex(key), static_cast<std::uint32_t>(key) % count);
+        }
+    }
+    ASSERT_TRUE(HashResize(1024));
 }
 
 // The resident size of this process in kB, or -1 where the system does not report it.
