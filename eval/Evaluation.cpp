@@ -1,11 +1,7 @@
 // eval/Evaluation.cpp: the evaluation driver and the piece terms (square tables, mobility,
-// threats, outposts, trapped pieces, rook files and the seventh rank) it walks every piece with;
-// the recording of a traced evaluation, and the "eval" and "eval trace" commands.
+// threats, outposts, trapped pieces, rook files and the seventh rank) it walks every piece with,
+// and the recording of a traced evaluation.
 #include "eval/Evaluation.h"
-
-#include <cstdio>
-#include <iterator>
-#include <string>
 
 #include "board/attacks.h"
 #include "eval/Endgame.h"
@@ -13,8 +9,6 @@
 #include "eval/Pawn.h"
 #include "eval/Safety.h"
 #include "eval/params.h"
-#include "movegen/MoveGen.h"
-#include "uci/Uci.h"
 
 namespace kelvara {
 
@@ -491,100 +485,6 @@ Score Evaluate(const Position& position, EvalTrace* trace) {
         trace->score = score;
     }
     return score;
-}
-
-void EvalCommand(const Position& position) {
-    WriteLine("Score = " + std::to_string(Evaluate(position)));
-}
-
-namespace {
-
-constexpr const char* TermNames[] = {
-    "Material", "Endgame", "Pawn structure", "King shelter", "Piece squares", "Knights", "Bishops",
-    "Rooks",    "Queens",  "Threats",        "King attack",  "Passed pawns",  "Tempo"};
-static_assert(std::size(TermNames) == EvalTermCount);
-
-struct EndingName {
-    std::uint32_t flag;
-    const char* name;
-};
-constexpr EndingName EndingNames[] = {
-    {MAT_NO_PAWNS, "no pawns"},
-    {MAT_PAWNS_ONLY, "pawns only"},
-    {MAT_LONE_BISHOP_PAWNS, "lone bishop with pawns"},
-    {MAT_ROOK_ENDING, "rook ending"},
-    {MAT_QUEEN_ENDING, "queen ending"},
-    {MAT_KBN_VS_K, "bishop and knight against king"},
-    {MAT_KRP_VS_KR, "rook and pawn against rook"},
-};
-
-// One line of the table: the name, then three mg/eg pairs of columns.
-std::string TraceRow(const char* name, const std::string (&cells)[6]) {
-    char row[96];
-    std::snprintf(row, sizeof row, "%-15s|%7s%7s |%7s%7s |%7s%7s", name, cells[0].c_str(),
-                  cells[1].c_str(), cells[2].c_str(), cells[3].c_str(), cells[4].c_str(),
-                  cells[5].c_str());
-    return row;
-}
-
-const char* SideName(Colour colour) {
-    return colour == White ? "White" : "Black";
-}
-
-}  // namespace
-
-void EvalTraceCommand(const Position& position) {
-    EvalTrace trace;
-    Evaluate(position, &trace);
-    using std::to_string;
-
-    // Terms, each side from its own view and the balance from white's
-    WriteLine(TraceRow("Term", {"", "White", "", "Black", "", "Total"}));
-    WriteLine(TraceRow("", {"mg", "eg", "mg", "eg", "mg", "eg"}));
-    const std::string rule = std::string(15, '-') + '+' + std::string(15, '-') + '+' +
-                             std::string(15, '-') + '+' + std::string(14, '-');
-    WriteLine(rule);
-    // A settled score skips every term after the recognizer.
-    const int rows = trace.settled ? TermIndex(EvalTerm::Endgame) + 1 : EvalTermCount;
-    for (int t = 0; t < rows; ++t) {
-        std::string cells[6] = {
-            "--", "--", "--", "--", to_string(trace.net[t].mg), to_string(trace.net[t].eg)};
-        if (TermByColour(static_cast<EvalTerm>(t)))
-            for (Colour colour : {White, Black}) {
-                cells[2 * colour] = to_string(trace.own[t][colour].mg);
-                cells[2 * colour + 1] = to_string(trace.own[t][colour].eg);
-            }
-        WriteLine(TraceRow(TermNames[t], cells));
-    }
-    WriteLine(rule);
-    WriteLine(TraceRow("Sum", {"", "", "", "", to_string(trace.mg), to_string(trace.eg)}));
-
-    // Ending, blend, scale and the final score
-    std::string ending;
-    for (const EndingName& e : EndingNames)
-        if (trace.materialFlags & e.flag)
-            ending += (ending.empty() ? "" : ", ") + std::string(e.name);
-    const char* recognizer = (trace.materialFlags & MAT_RECOGNIZED) == 0 ? "not tried"
-                             : trace.settled                             ? "settled the score"
-                                                                         : "left the score open";
-    WriteLine("Ending: " + (ending.empty() ? std::string("none") : ending) + "; recognizer " +
-              recognizer);
-    WriteLine("Phase " + to_string(trace.phase) + " of " + to_string(MaxPhase) + ": (" +
-              to_string(trace.phase) + " x " + to_string(trace.mg) + " + " +
-              to_string(MaxPhase - trace.phase) + " x " + to_string(trace.eg) + ") / " +
-              to_string(MaxPhase) + " = " + to_string(trace.blended));
-    const std::string leader = trace.blended > 0   ? " (white's, white leads)"
-                               : trace.blended < 0 ? " (black's, black leads)"
-                                                   : " (nobody leads)";
-    WriteLine("Scale: white " + to_string(trace.whiteScale) + ", black " +
-              to_string(trace.blackScale) + "; applied " + to_string(trace.scale) + "/" +
-              to_string(FullScale) + leader + ": " + to_string(trace.blended) + " -> " +
-              to_string(trace.scaled));
-    WriteLine("Final score: " + to_string(trace.score) + " (" + SideName(position.sideToMove) +
-              " to move)");
-    WriteLine("Note: hundredths of a pawn. White and Black are each side's terms from its own");
-    WriteLine("view; Total, Sum, blend and scale are white's view; the final score is the side");
-    WriteLine("to move's view, as \"eval\" prints it.");
 }
 
 }  // namespace kelvara

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 #include "board/BitBoards.h"
 #include "board/Board.h"
@@ -38,6 +39,11 @@ enum class EvalTerm {
 };
 inline constexpr int EvalTermCount = 13;
 static_assert(static_cast<int>(EvalTerm::Tempo) + 1 == EvalTermCount);
+// The trace's row names, by term.
+inline constexpr const char* EvalTermNames[] = {
+    "Material", "Endgame", "Pawn structure", "King shelter", "Piece squares", "Knights", "Bishops",
+    "Rooks",    "Queens",  "Threats",        "King attack",  "Passed pawns",  "Tempo"};
+static_assert(std::size(EvalTermNames) == EvalTermCount);
 // Material and the recognizers' adjustment exist only as a balance; the other terms are kept
 // for each colour.
 constexpr bool TermByColour(EvalTerm term) {
@@ -95,11 +101,5 @@ void EvaluatePieces(const Position& position, EvalState& state);
 // pawn tables; changes nothing but their entries. With a trace, the same pass also records
 // every term into it.
 Score Evaluate(const Position& position, EvalTrace* trace = nullptr);
-
-// The "eval" command: prints "Score = <n>", the side to move's view.
-void EvalCommand(const Position& position);
-// The "eval trace" command: a table of the terms of the evaluation, then its phase, blend,
-// scale and final score, the same number as "eval" prints.
-void EvalTraceCommand(const Position& position);
 
 }  // namespace kelvara

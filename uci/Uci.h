@@ -109,6 +109,12 @@ void ShowPosition(const Engine& engine);
 // The "perft N" command: the legal move sequences of length N, counted per root move.
 void PerftCommand(std::string_view line, Engine& engine);
 
+// Evaluation commands. "eval" prints "Score = <n>", the side to move's view; "eval trace" a
+// table of the evaluation's terms, then its phase, blend, scale and final score, the same
+// number as "eval" prints.
+void EvalCommand(const Position& position);
+void EvalTraceCommand(const Position& position);
+
 // Search commands. "go" searches the game position and answers "bestmove"; "bench" searches a
 // fixed list of positions and prints the node total, the signature of the search.
 void GoCommand(std::string_view line, Engine& engine);
