@@ -486,10 +486,12 @@ std::uint64_t Perft(Position& position, int depth, const PerftStop* stop) {
     if (depth <= 0) return 1;
     MoveList list;
     // The last ply makes no move, so it needs no check squares: only the pins of the side to
-    // move, which are all that the generators and the legality test read.
+    // move, which are all that the generators and the legality test read. The check squares
+    // stay unwritten: clearing the record took more time than filling the one field.
     if (depth == 1) {
-        CheckInfo pins{};
+        CheckInfo pins;
         pins.blockers[position.sideToMove] = LineBlockers(position, position.sideToMove);
+        pins.blockers[position.sideToMove ^ 1] = 0;
         GenerateCandidates(position, list, pins);
         return CountLegalMoves(position, list, pins);
     }
