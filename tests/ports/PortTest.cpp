@@ -1,12 +1,15 @@
 // tests/ports/PortTest.cpp: an engine binary of another platform, run through its emulator
-// (Wine, qemu-user) or directly, driven over pipes like a GUI drives it: the handshake, the
-// perft counts of the data file, the bench total, the end of the input during a search, and
-// whole games between two of its processes with a referee that checks every move. The
-// engine's command is the environment variable KELVARA_PORT ("wine path/kelvara.exe"); the
-// Linux build of this tree is the reference for what the answers must be.
+// (Wine, qemu-user) or directly, driven over pipes like a GUI drives it: the handshake and
+// position answers with the input from a pipe and from a file, the perft counts of the data file,
+// the bench total, the end of the input during a search, and whole games between two of its
+// processes with a referee that checks every move. The engine's command is the environment variable
+// KELVARA_PORT ("wine path/kelvara.exe"); the Linux build of this tree is the reference for what
+// the answers must be.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,29 +40,52 @@ std::vector<std::string> PortCommand() {
     return words;
 }
 
-bool StartPort(EngineProcess& engine, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> command = PortCommand();
+// The command of the port, or of this build's engine, with the arguments after it.
+std::vector<std::string> EngineCommand(bool port, const std::vector<std::string>& arguments = {}) {
+    std::vector<std::string> command =
+        port ? PortCommand() : std::vector<std::string>{KELVARA_BINARY};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
+bool Start(EngineProcess& engine, std::vector<std::string> command) {
     if (command.empty()) return false;
     const std::string program = command.front();
     command.erase(command.begin());
-    command.insert(command.end(), extra.begin(), extra.end());
     return StartEngine(engine, command, program.c_str());
 }
 
-// Every line the engine writes for the input, which ends after the last byte.
-std::vector<std::string> Transcript(bool port, std::string_view input,
-                                    const std::vector<std::string>& arguments = {}) {
+bool StartPort(EngineProcess& engine) {
+    return Start(engine, EngineCommand(true));
+}
+
+// Every line the engine writes for the input, which ends after the last byte. The input comes
+// down the pipe, or from a file that the shell opens as standard input.
+std::vector<std::string> Transcript(std::vector<std::string> command, std::string_view input,
+                                    bool fromFile = false) {
+    std::string path;
+    if (fromFile) {
+        path = testing::TempDir() + "kelvara-port-input-XXXXXX";
+        const int fd = mkstemp(path.data());
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        close(fd);
+        command.insert(command.begin(), {"sh", "-c", "exec \"$@\" <\"$0\"", path});
+        input = {};
+    }
     EngineProcess engine{};
     std::vector<std::string> lines;
-    const bool started = port ? StartPort(engine, arguments) : StartEngine(engine, arguments);
+    const bool started = Start(engine, command);
     EXPECT_TRUE(started);
-    if (!started) return lines;
-    EXPECT_TRUE(SendBytes(engine, input, StartupMs));
-    CloseInput(engine);
-    EXPECT_TRUE(ReadToEnd(engine, lines, ReplyMs));
-    EXPECT_TRUE(WaitForExit(engine, StartupMs));
-    EXPECT_TRUE(WIFEXITED(engine.exitStatus) && WEXITSTATUS(engine.exitStatus) == 0);
-    StopEngine(engine);
+    if (started) {
+        EXPECT_TRUE(SendBytes(engine, input, StartupMs));
+        CloseInput(engine);
+        EXPECT_TRUE(ReadToEnd(engine, lines, ReplyMs));
+        EXPECT_TRUE(WaitForExit(engine, StartupMs));
+        EXPECT_TRUE(WIFEXITED(engine.exitStatus) && WEXITSTATUS(engine.exitStatus) == 0);
+        StopEngine(engine);
+    }
+    if (fromFile) unlink(path.c_str());
     return lines;
 }
 
@@ -70,12 +96,18 @@ protected:
     }
 };
 
-TEST_F(Port, AnswersTheHandshakeLikeTheLinuxBuild) {
-    // CRLF line ends, as a Windows GUI sends them, a blank line and a last line without its end.
-    const std::string input = "uci\r\n\r\nsetoption name Hash value 16\r\nisready\r\nd\r\nquit";
-    const std::vector<std::string> expected = Transcript(false, input);
-    ASSERT_GE(expected.size(), 3u);
-    EXPECT_EQ(Transcript(true, input), expected);
+TEST_F(Port, AnswersLikeTheLinuxBuildFromAPipeAndFromAFile) {
+    // CRLF line ends, as a Windows GUI sends them, a blank line and a last line without its end;
+    // the position and evaluation answers must agree to the bit on every platform.
+    const std::string input =
+        "uci\r\n\r\nsetoption name Hash value 16\r\nisready\r\n"
+        "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5\r\nd\r\neval\r\nquit";
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "from a file" : "from a pipe");
+        const std::vector<std::string> expected = Transcript(EngineCommand(false), input, fromFile);
+        ASSERT_GE(expected.size(), 10u);
+        EXPECT_EQ(Transcript(EngineCommand(true), input, fromFile), expected);
+    }
 }
 
 TEST_F(Port, GivesThePerftCountsOfTheDataFile) {
@@ -119,7 +151,7 @@ TEST_F(Port, GivesThePerftCountsOfTheDataFile) {
 
 // The node total of "kelvara bench", the last line's first word.
 std::string BenchTotal(bool port) {
-    const std::vector<std::string> lines = Transcript(port, "", {"bench"});
+    const std::vector<std::string> lines = Transcript(EngineCommand(port, {"bench"}), "");
     if (lines.empty()) return "no output";
     return lines.back().substr(0, lines.back().find(' '));
 }
