@@ -62,14 +62,19 @@ std::uint8_t GenerationBound(int generation, Bound bound) {
 // freed, they go back to the system at once, where the C library's heap would keep them for
 // later requests, and the advice to back them with huge pages (where the system offers it)
 // spares the table's scattered probes most of their address-translation misses. Fresh pages
-// read as zeros, so a new table is cleared without touching it. Elsewhere a plain aligned
-// allocation, cleared by hand.
+// read as zeros, so a new table needs no clearing. Elsewhere a plain aligned allocation,
+// cleared by hand.
 #if defined(__unix__) || defined(__APPLE__)
 void* AllocateTable(std::size_t bytes) {
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return nullptr;
 #ifdef MADV_HUGEPAGE
     madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    // The pages are mapped in now, not at the search's first touches; a kernel without the
+    // advice maps them on first use.
+    madvise(memory, bytes, MADV_POPULATE_WRITE);
 #endif
     return memory;
 }
