@@ -458,9 +458,20 @@ std::uint64_t CountLegalMoves(Position& position, const MoveList& list,
                               const CheckInfo& checkInfo) {
     const Colour side = position.sideToMove;
     const Square king = position.kingSquare[side];
+    // Most moves are legal at first sight, as LegalityStatus would find: in check every move
+    // but en passant (the evasions are legal as generated), otherwise every move but en
+    // passant and those of the king and of a piece on a king's line. Those alone are looked at.
+    const Bitboard careful = position.inCheck ? 0 : checkInfo.blockers[side] | SquareMask[king];
+    const bool enPassantPossible = position.epSquare >= 0;
     std::uint64_t nodes = 0;
     for (int i = 1; i <= list.count; ++i) {
         const Move move = list.moves[i];
+        const bool enPassant =
+            enPassantPossible && IsCapture(move) && position.board[MoveTo(move)] == 0;
+        if (!enPassant && (careful & SquareMask[MoveFrom(move)]) == 0) {
+            ++nodes;
+            continue;
+        }
         const Legality status = LegalityStatus(position, checkInfo, move);
         if (status == Legality::Illegal) continue;
         if (status == Legality::Legal) {
