@@ -12,10 +12,7 @@
 
 namespace kelvara {
 
-HashEntry* hashTable = nullptr;
-std::size_t hashBucketCount = 0;
-std::uint64_t hashBucketReciprocal = 0;
-int hashGeneration = 0;
+HashTable hashTable = {nullptr, 0, 0, 0};
 
 namespace {
 
@@ -32,8 +29,8 @@ std::uint64_t KeyInUse(const Position& position, Move excluded) {
 }
 
 HashEntry* BucketOf(std::uint64_t key) {
-    assert(HashBucketIndex(key) == static_cast<std::uint32_t>(key) % hashBucketCount);
-    return hashTable + HashBucketIndex(key) * HashBucketSize;
+    assert(HashBucketIndex(key) == static_cast<std::uint32_t>(key) % hashTable.bucketCount);
+    return hashTable.entries + HashBucketIndex(key) * HashBucketSize;
 }
 
 bool KeyMatches(const HashEntry& entry, std::uint64_t key) {
@@ -106,35 +103,31 @@ bool HashResize(std::size_t bucketCount) {
     const std::size_t bytes = bucketCount * BucketBytes;
     void* memory = AllocateTable(bytes);
     if (memory == nullptr) return false;
-    ReleaseTable(hashTable, hashBucketCount * BucketBytes);
-    hashTable = static_cast<HashEntry*>(memory);
-    hashBucketCount = bucketCount;
-    hashBucketReciprocal = ~std::uint64_t{0} / bucketCount + 1;
-    hashGeneration = 0;
+    ReleaseTable(hashTable.entries, hashTable.bucketCount * BucketBytes);
+    hashTable = {static_cast<HashEntry*>(memory), bucketCount, ~std::uint64_t{0} / bucketCount + 1,
+                 0};
     return true;
 }
 
 void HashClear() {
-    std::memset(static_cast<void*>(hashTable), 0, hashBucketCount * BucketBytes);
-    hashGeneration = 0;
+    std::memset(static_cast<void*>(hashTable.entries), 0, hashTable.bucketCount * BucketBytes);
+    hashTable.generation = 0;
 }
 
 void HashNewSearch() {
-    hashGeneration = (hashGeneration + 1) % HashGenerations;
+    hashTable.generation = (hashTable.generation + 1) % HashGenerations;
 }
 
 void HashRelease() {
-    ReleaseTable(hashTable, hashBucketCount * BucketBytes);
-    hashTable = nullptr;
-    hashBucketCount = 0;
-    hashBucketReciprocal = 0;
+    ReleaseTable(hashTable.entries, hashTable.bucketCount * BucketBytes);
+    hashTable = {nullptr, 0, 0, 0};
 }
 
 int HashProbe(const Position& position, Move excluded) {
     const std::uint64_t key = KeyInUse(position, excluded);
     const HashEntry* bucket = BucketOf(key);
     for (int i = 0; i < HashBucketSize; ++i)
-        if (KeyMatches(bucket[i], key)) return static_cast<int>(bucket + i - hashTable);
+        if (KeyMatches(bucket[i], key)) return static_cast<int>(bucket + i - hashTable.entries);
     return -1;
 }
 

@@ -39,28 +39,38 @@ inline constexpr std::uint64_t ExcludedMoveKey = 0x074925906078199dULL;
 // entry with no bound only caches the static evaluation.
 enum Bound : int { BOUND_NONE = 0, BOUND_LOWER = 1, BOUND_UPPER = 2, BOUND_EXACT = 3 };
 static_assert(BOUND_EXACT == (BOUND_LOWER | BOUND_UPPER));
+// What a store passes where it has nothing: the draft of a result that searched no ply below
+// the node (a quiescence result, a cached evaluation), and the score of an entry that only
+// caches the evaluation (BOUND_NONE).
+inline constexpr Depth NoDraft = 0;
+inline constexpr Score NoScore = 0;
 // An entry's generation and bound share one byte, the bound above the generation.
 inline constexpr int HashBoundShift = 5;
 inline constexpr std::uint8_t HashGenerationMask = (1 << HashBoundShift) - 1;
 static_assert(HashGenerations <= HashGenerationMask && (BOUND_EXACT << HashBoundShift) <= 255);
 
-extern HashEntry* hashTable;
-extern std::size_t hashBucketCount;
-// 2^64 / hashBucketCount rounded up: a bucket index is then two multiplications, not a division.
-extern std::uint64_t hashBucketReciprocal;
+// The one transposition table, owned here: HashResize and HashRelease set its memory and size,
+// HashClear and HashNewSearch its generation, which the search stamps on what it stores.
+struct HashTable {
+    HashEntry* entries;
+    std::size_t bucketCount;
+    // 2^64 / bucketCount rounded up: a bucket index is then two multiplications, not a division.
+    std::uint64_t bucketReciprocal;
+    int generation;
+};
+extern HashTable hashTable;
 
 // The bucket of a key: the low 32 bits of the key modulo the bucket count, computed exactly by
 // multiplying with the reciprocal (the count stays below 2^32).
 inline std::size_t HashBucketIndex(std::uint64_t key) {
-    const std::uint64_t fraction = hashBucketReciprocal * static_cast<std::uint32_t>(key);
-    const std::uint64_t count = hashBucketCount;
+    const std::uint64_t fraction = hashTable.bucketReciprocal * static_cast<std::uint32_t>(key);
+    const std::uint64_t count = hashTable.bucketCount;
     return ((fraction >> 32) * count + ((fraction & 0xFFFFFFFFu) * count >> 32)) >> 32;
 }
 // Starts loading the bucket of a key into the cache, so that a probe soon after finds it there.
 inline void HashPrefetch(std::uint64_t key) {
-    __builtin_prefetch(hashTable + HashBucketIndex(key) * HashBucketSize);
+    __builtin_prefetch(hashTable.entries + HashBucketIndex(key) * HashBucketSize);
 }
-extern int hashGeneration;
 
 // Replaces the table by a cleared one of bucketCount buckets (at least one). When the memory
 // cannot be had the old table stays in use, untouched, and the result is false.

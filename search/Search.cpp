@@ -92,7 +92,7 @@ struct HashHit {
 bool ReadHash(const Position& position, Move excluded, HashHit& hit) {
     const int index = HashProbe(position, excluded);
     if (index < 0) return false;
-    const HashEntry& entry = hashTable[index];
+    const HashEntry& entry = hashTable.entries[index];
     hit = {HashEntryMove(entry), HashEntryDepth(entry), HashEntryBound(entry),
            HashEntryScore(entry), HashEntryEval(entry)};
     return true;
@@ -371,7 +371,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     Score best = -MateScore;
     auto store = [&](Score score, Depth draft, Bound bound, Move move) {
         HashStore(position, ScoreToHash(score, ply), draft, staticEval, excludedMove,
-                  hashGeneration, move, bound);
+                  hashTable.generation, move, bound);
     };
 
     // Mate-distance pruning
@@ -405,7 +405,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     if (!position.inCheck) {
         if (!found) {
             staticEval = Evaluate(position);
-            store(0, 0, BOUND_NONE, 0);
+            store(NoScore, NoDraft, BOUND_NONE, NoMove);
         } else {
             staticEval = hit.eval;
         }
@@ -458,7 +458,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
                     AlphaBeta(run, NestedFrame(frame, NoMove), alpha, beta,
                               depth - NullVerifyReduction) >= beta) {
                     if (clock.stopSearch) return 0;
-                    store(v, depth, BOUND_LOWER, 0);
+                    store(v, depth, BOUND_LOWER, NoMove);
                     return v;
                 }
             } else {
@@ -598,7 +598,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     }
     if (!clock.stopSearch) {
         if (alpha == origAlpha)
-            store(best, depth, BOUND_UPPER, 0);
+            store(best, depth, BOUND_UPPER, NoMove);
         else
             store(best, depth, BOUND_EXACT, pv.moves[0]);
     }
@@ -643,8 +643,8 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
     Score best = staticEval;
     if (staticEval >= beta) {
         if (!found)
-            HashStore(position, ScoreToHash(staticEval, ply), 0, staticEval, 0, hashGeneration, 0,
-                      BOUND_LOWER);
+            HashStore(position, ScoreToHash(staticEval, ply), NoDraft, staticEval, NoMove,
+                      hashTable.generation, NoMove, BOUND_LOWER);
         return staticEval;
     }
     if (staticEval > alpha) alpha = staticEval;
@@ -699,8 +699,8 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
 
     const Bound bound = best <= origAlpha ? BOUND_UPPER : best >= beta ? BOUND_LOWER : BOUND_EXACT;
     if (!clock.stopSearch)
-        HashStore(position, ScoreToHash(best, ply), 0, staticEval, 0, hashGeneration, pv.moves[0],
-                  bound);
+        HashStore(position, ScoreToHash(best, ply), NoDraft, staticEval, NoMove,
+                  hashTable.generation, pv.moves[0], bound);
     return best;
 }
 

@@ -281,7 +281,7 @@ void SetHashSize(std::string_view valueText) {
     if (!HashResize(buckets))
         WriteLine("info string cannot allocate " + std::to_string(megabytes) +
                   " MB for the hash table, keeping " +
-                  std::to_string(hashBucketCount / HashBucketsPerMegabyte) + " MB");
+                  std::to_string(hashTable.bucketCount / HashBucketsPerMegabyte) + " MB");
 }
 
 void NewGame(Engine& engine) {

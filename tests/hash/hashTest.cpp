@@ -30,12 +30,13 @@ protected:
         return position;
     }
     static void Store(std::uint64_t key, Depth depth, Move move = 0, Score score = 0,
-                      Bound bound = BOUND_EXACT, Score eval = 0, int generation = hashGeneration) {
+                      Bound bound = BOUND_EXACT, Score eval = 0,
+                      int generation = hashTable.generation) {
         HashStore(At(key), score, depth, eval, 0, generation, move, bound);
     }
     static const HashEntry* Find(std::uint64_t key, Move excluded = 0) {
         const int index = HashProbe(At(key), excluded);
-        return index < 0 ? nullptr : &hashTable[index];
+        return index < 0 ? nullptr : &hashTable.entries[index];
     }
 };
 
@@ -44,17 +45,17 @@ TEST_F(Hash, ClearEmptiesTheTableAndResetsTheGeneration) {
     HashNewSearch();
     HashNewSearch();
     HashClear();
-    EXPECT_EQ(hashGeneration, 0);
+    EXPECT_EQ(hashTable.generation, 0);
     EXPECT_EQ(Find(0x1234), nullptr);
 }
 
 TEST_F(Hash, GenerationsCycleThroughThirtyOneValues) {
     for (int i = 1; i <= 30; ++i) {
         HashNewSearch();
-        EXPECT_EQ(hashGeneration, i);
+        EXPECT_EQ(hashTable.generation, i);
     }
     HashNewSearch();
-    EXPECT_EQ(hashGeneration, 0);
+    EXPECT_EQ(hashTable.generation, 0);
 }
 
 TEST_F(Hash, StoredFieldsReadBack) {
@@ -98,7 +99,7 @@ TEST_F(Hash, ANewKeyReplacesTheFirstShallowestEntryOfTheSearch) {
     for (std::uint32_t i = 0; i < 4; ++i) Store(KeyInBucketZero(i + 1), depths[i]);
     Store(KeyInBucketZero(9), 5);
     EXPECT_EQ(Find(KeyInBucketZero(2)), nullptr);
-    EXPECT_EQ(Find(KeyInBucketZero(9)), &hashTable[1]);
+    EXPECT_EQ(Find(KeyInBucketZero(9)), &hashTable.entries[1]);
     for (std::uint32_t tag : {1u, 3u, 4u}) EXPECT_NE(Find(KeyInBucketZero(tag)), nullptr);
 }
 
@@ -108,10 +109,11 @@ TEST_F(Hash, ANewKeyEvictsAnEntryOfAnEarlierSearchFirst) {
     Store(KeyInBucketZero(3), 1);
     Store(KeyInBucketZero(4), 1);
     // Age the deep entry as if the search before had written it.
-    hashTable[1].generationBound = static_cast<std::uint8_t>(30 | BOUND_EXACT << HashBoundShift);
+    hashTable.entries[1].generationBound =
+        static_cast<std::uint8_t>(30 | BOUND_EXACT << HashBoundShift);
     Store(KeyInBucketZero(9), 1);
     EXPECT_EQ(Find(KeyInBucketZero(2)), nullptr);
-    EXPECT_EQ(Find(KeyInBucketZero(9)), &hashTable[1]);
+    EXPECT_EQ(Find(KeyInBucketZero(9)), &hashTable.entries[1]);
 }
 
 TEST_F(Hash, NegativeDepthsAreStoredAsZero) {
@@ -126,7 +128,7 @@ TEST_F(Hash, NegativeDepthsAreStoredAsZero) {
 TEST_F(Hash, TheExcludedMoveKeySeparatesResults) {
     Store(0x4242, 8, 123);
     EXPECT_EQ(Find(0x4242, 777), nullptr);
-    HashStore(At(0x4242), 0, 3, 0, 777, hashGeneration, 456, BOUND_LOWER);
+    HashStore(At(0x4242), 0, 3, 0, 777, hashTable.generation, 456, BOUND_LOWER);
     EXPECT_EQ(HashEntryMove(*Find(0x4242, 777)), 456);
     EXPECT_EQ(HashEntryMove(*Find(0x4242)), 123);
     EXPECT_EQ(Find(0x4242 ^ ExcludedMoveKey), Find(0x4242, 1));
@@ -135,7 +137,7 @@ TEST_F(Hash, TheExcludedMoveKeySeparatesResults) {
 TEST_F(Hash, ResizeClearsAndNeverLeavesAnEmptyTable) {
     Store(0x99, 4);
     ASSERT_TRUE(HashResize(0));
-    EXPECT_EQ(hashBucketCount, 1u);
+    EXPECT_EQ(hashTable.bucketCount, 1u);
     EXPECT_EQ(Find(0x99), nullptr);
     Store(0x99, 4);  // every key lands in the one bucket
     EXPECT_NE(Find(0x99), nullptr);
@@ -144,10 +146,10 @@ TEST_F(Hash, ResizeClearsAndNeverLeavesAnEmptyTable) {
 
 TEST_F(Hash, AFailedResizeKeepsTheOldTable) {
     Store(0x99, 4, 31);
-    HashEntry* const before = hashTable;
+    HashEntry* const before = hashTable.entries;
     EXPECT_FALSE(HashResize(MaxHashBuckets + 1));
-    EXPECT_EQ(hashTable, before);
-    EXPECT_EQ(hashBucketCount, 1024u);
+    EXPECT_EQ(hashTable.entries, before);
+    EXPECT_EQ(hashTable.bucketCount, 1024u);
     EXPECT_EQ(HashEntryMove(*Find(0x99)), 31);
 }
 

@@ -170,8 +170,8 @@ TEST_F(SelectiveSearch, MateFoundAfterAPassIsCutToBeta) {
     EXPECT_EQ(Search(beta - 1, beta, 12), beta);
     const int entry = HashProbe(position, 0);
     ASSERT_GE(entry, 0);
-    EXPECT_EQ(ScoreFromHash(HashEntryScore(hashTable[entry]), NodePly), beta);
-    EXPECT_EQ(HashEntryBound(hashTable[entry]), BOUND_LOWER);
+    EXPECT_EQ(ScoreFromHash(HashEntryScore(hashTable.entries[entry]), NodePly), beta);
+    EXPECT_EQ(HashEntryBound(hashTable.entries[entry]), BOUND_LOWER);
 }
 
 TEST_F(SelectiveSearch, FutilitySparesTheHashMoveKillersChecksAndPvNodes) {
@@ -198,7 +198,7 @@ TEST_F(SelectiveSearch, FutilitySparesTheHashMoveKillersChecksAndPvNodes) {
         const Score alpha = eval + 500;
         const Move knightMove = TextToMove("h1g3", position);
         if (c.exempt == HashMove)
-            HashStore(position, 0, 0, eval, 0, hashGeneration, knightMove, BOUND_NONE);
+            HashStore(position, 0, 0, eval, 0, hashTable.generation, knightMove, BOUND_NONE);
         if (c.exempt == Killer) tables.killers[NodePly][1] = knightMove;
         const Score v = Search(alpha, c.exempt == Pv ? alpha + 100 : alpha + 1, 4, false);
         if (c.allPruned) {
@@ -207,8 +207,8 @@ TEST_F(SelectiveSearch, FutilitySparesTheHashMoveKillersChecksAndPvNodes) {
             EXPECT_EQ(clock.nodeCount, 1u);
             const int entry = HashProbe(position, 0);
             ASSERT_GE(entry, 0);
-            EXPECT_EQ(HashEntryBound(hashTable[entry]), BOUND_UPPER);
-            EXPECT_EQ(HashEntryMove(hashTable[entry]), 0);
+            EXPECT_EQ(HashEntryBound(hashTable.entries[entry]), BOUND_UPPER);
+            EXPECT_EQ(HashEntryMove(hashTable.entries[entry]), 0);
         } else {
             EXPECT_GT(clock.nodeCount, 1u);
         }

@@ -309,7 +309,8 @@ TEST_F(Search, TableCutsOffOnlyOutsidePvNodesAfterMateDistancePruning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HashClear();
-        HashStore(position, Planted, 40, Evaluate(position), 0, hashGeneration, 0, BOUND_EXACT);
+        HashStore(position, Planted, 40, Evaluate(position), 0, hashTable.generation, 0,
+                  BOUND_EXACT);
         ResetSearchCounters(clock);
         clock.startTick = Tick();
         const Score v = AlphaBeta(nodeRun, Frame(ply), c.alpha, c.beta, depth);
@@ -380,9 +381,9 @@ TEST_F(Search, QuiescenceStoresTheBoundItsWindowGives) {
         EXPECT_EQ(Quiesce(nodeRun, Frame(1), c.alpha, c.beta, 0), eval);
         const int entry = HashProbe(position, 0);
         ASSERT_GE(entry, 0);
-        EXPECT_EQ(HashEntryBound(hashTable[entry]), c.bound);
-        EXPECT_EQ(HashEntryDepth(hashTable[entry]), 0);
-        EXPECT_EQ(ScoreFromHash(HashEntryScore(hashTable[entry]), 1), eval);
+        EXPECT_EQ(HashEntryBound(hashTable.entries[entry]), c.bound);
+        EXPECT_EQ(HashEntryDepth(hashTable.entries[entry]), 0);
+        EXPECT_EQ(ScoreFromHash(HashEntryScore(hashTable.entries[entry]), 1), eval);
     }
 }
 
@@ -395,7 +396,7 @@ TEST_F(Search, CutoffsAndExactResultsAreRecorded) {
     const Move knightMove = TextToMove("h1g3", position);
     ClearHistory(tables);
     HashClear();
-    HashStore(position, 0, 0, eval, 0, hashGeneration, knightMove, BOUND_NONE);
+    HashStore(position, 0, 0, eval, 0, hashTable.generation, knightMove, BOUND_NONE);
     ResetSearchCounters(clock);
     clock.startTick = Tick();
     const Score beta = eval - 1000;
@@ -404,8 +405,8 @@ TEST_F(Search, CutoffsAndExactResultsAreRecorded) {
     EXPECT_EQ(tables.killers[ply][0], knightMove);
     int entry = HashProbe(position, 0);
     ASSERT_GE(entry, 0);
-    EXPECT_EQ(HashEntryBound(hashTable[entry]), BOUND_LOWER);
-    EXPECT_EQ(HashEntryMove(hashTable[entry]), knightMove);
+    EXPECT_EQ(HashEntryBound(hashTable.entries[entry]), BOUND_LOWER);
+    EXPECT_EQ(HashEntryMove(hashTable.entries[entry]), knightMove);
 
     HashClear();
     ResetSearchCounters(clock);
@@ -414,8 +415,8 @@ TEST_F(Search, CutoffsAndExactResultsAreRecorded) {
     ASSERT_GT(line.count, 0);
     entry = HashProbe(position, 0);
     ASSERT_GE(entry, 0);
-    EXPECT_EQ(HashEntryBound(hashTable[entry]), BOUND_EXACT);
-    EXPECT_EQ(HashEntryMove(hashTable[entry]), line.moves[0]);
+    EXPECT_EQ(HashEntryBound(hashTable.entries[entry]), BOUND_EXACT);
+    EXPECT_EQ(HashEntryMove(hashTable.entries[entry]), line.moves[0]);
 }
 
 // The root search orders its list by the scores it is given, highest first and stable, and

@@ -116,7 +116,7 @@ TEST_F(Uci, HashOptionResizesWithinTheAdvertisedRange) {
         SCOPED_TRACE(c.line);
         ASSERT_TRUE(HashResize(1));
         const std::vector<std::string> output = Run(c.line);
-        EXPECT_EQ(hashBucketCount, c.buckets);
+        EXPECT_EQ(hashTable.bucketCount, c.buckets);
         EXPECT_EQ(output.size(), c.reported ? 1u : 0u);
         if (c.reported) {
             EXPECT_EQ(output[0].rfind("info string ", 0), 0u);
@@ -125,7 +125,7 @@ TEST_F(Uci, HashOptionResizesWithinTheAdvertisedRange) {
     Run("setoption name Hash value 16");
     Run("setoption name Hash");
     Run("setoption name Hash value");
-    EXPECT_EQ(hashBucketCount, 262144u);
+    EXPECT_EQ(hashTable.bucketCount, 262144u);
 }
 
 TEST_F(Uci, NewGameClearsTheTableAndSetsTheStartPosition) {
@@ -134,7 +134,7 @@ TEST_F(Uci, NewGameClearsTheTableAndSetsTheStartPosition) {
     HashNewSearch();
     Run("ucinewgame");
     EXPECT_EQ(HashProbe(game, 0), -1);
-    EXPECT_EQ(hashGeneration, 0);
+    EXPECT_EQ(hashTable.generation, 0);
     EXPECT_EQ(Fen(), StartFen);
 }
 
