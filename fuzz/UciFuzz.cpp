@@ -33,16 +33,20 @@ constexpr std::string_view GoNodeLimit = "go nodes 300";
 // A small transposition table, cleared for every input, so that each run starts alike.
 constexpr std::size_t FuzzHashBuckets = 1024;
 
-// The memory console
-std::string input;
-std::size_t inputRead = 0;
-std::string output;
-bool discardOutput = false;
+// The memory console, owned by this file: the input it hands out, the output written to it and
+// the answers checked as they were written (the key of the position each "bestmove" answered).
+struct MemoryConsole {
+    std::string input;
+    std::size_t inputRead;
+    std::string output;
+    bool discardOutput;
+    std::vector<std::uint64_t> answeredKeys;
+    int readyAnswers;
+};
+MemoryConsole console;
 
-// Answers as they are written: the key of the position each "bestmove" answered.
+// The engine that runs the commands, and the one that follows the position commands alone
 Engine engine, model;
-std::vector<std::uint64_t> answeredKeys;
-int readyAnswers = 0;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -74,14 +78,14 @@ void CheckAnswer(std::string_view line) {
         Require(rest.empty() || StartsWith(rest, " ponder "), "only a ponder move may follow",
                 line);
     }
-    answeredKeys.push_back(position.hashKey);
+    console.answeredKeys.push_back(position.hashKey);
 }
 
 // The lines of the input as the console frames them, up to the first "quit" (the console
 // reads the end of the input as one).
 std::vector<std::string> FramedLines(std::string_view bytes) {
-    input.assign(bytes);
-    inputRead = 0;
+    console.input.assign(bytes);
+    console.inputRead = 0;
     InitConsole();
     std::vector<std::string> lines;
     for (;;) {
@@ -103,23 +107,23 @@ std::vector<std::string> FramedLines(std::string_view bytes) {
 void OpenConsole() {}
 
 std::ptrdiff_t ReadAvailableInput(char* buffer, std::size_t capacity) {
-    if (inputRead == input.size()) return InputClosed;
-    const std::size_t count = std::min(capacity, input.size() - inputRead);
-    input.copy(buffer, count, inputRead);
-    inputRead += count;
+    if (console.inputRead == console.input.size()) return InputClosed;
+    const std::size_t count = std::min(capacity, console.input.size() - console.inputRead);
+    console.input.copy(buffer, count, console.inputRead);
+    console.inputRead += count;
     return static_cast<std::ptrdiff_t>(count);
 }
 
 void AwaitInput(int) {}
 
 void WriteOutput(const char* bytes, std::size_t count) {
-    if (discardOutput) return;
+    if (console.discardOutput) return;
     const std::string_view line(bytes, count);
     Require(count > 0 && line.back() == '\n' && line.find('\n') == count - 1,
             "one line is written at a time", line);
     if (StartsWith(line, "bestmove ")) CheckAnswer(line.substr(0, count - 1));
-    if (line == "readyok\n") ++readyAnswers;
-    output.append(line);
+    if (line == "readyok\n") ++console.readyAnswers;
+    console.output.append(line);
 }
 
 std::uint32_t Tick() {
@@ -160,22 +164,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The engine on the script, as the program runs it
     std::string joined;
     for (const std::string& line : script) joined += line + '\n';
-    input = joined;
-    inputRead = 0;
-    output.clear();
-    answeredKeys.clear();
-    readyAnswers = 0;
+    console.input = joined;
+    console.inputRead = 0;
+    console.output.clear();
+    console.answeredKeys.clear();
+    console.readyAnswers = 0;
     ResetEngine(engine);
     HashClear();
     InitConsole();
     CommandLoop(engine);
-    Require(static_cast<int>(answeredKeys.size()) == searches,
-            "every go is answered by exactly one bestmove", output);
-    Require(readyAnswers == readies, "every isready is answered by readyok", output);
+    Require(static_cast<int>(console.answeredKeys.size()) == searches,
+            "every go is answered by exactly one bestmove", console.output);
+    Require(console.readyAnswers == readies, "every isready is answered by readyok",
+            console.output);
     RequireSound(engine.position, "after the session");
 
     // The position commands alone, one after the other, must lead through the same positions
-    discardOutput = true;
+    console.discardOutput = true;
     ResetEngine(model);
     std::size_t answer = 0;
     for (const std::string& line : script) {
@@ -183,10 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (command == Command::Position || command == Command::NewGame)
             DispatchCommand(line, model);
         if (command == Command::Go)
-            Require(answeredKeys[answer++] == model.position.hashKey,
+            Require(console.answeredKeys[answer++] == model.position.hashKey,
                     "each go searched the position the commands before it set", line);
     }
-    discardOutput = false;
+    console.discardOutput = false;
     Require(PositionDifference(engine.position, model.position) == nullptr,
             "the session ends on the position the commands set", joined);
     Require(engine.fullmoveNumber == model.fullmoveNumber, "the move number is the commands'",

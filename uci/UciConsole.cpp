@@ -18,15 +18,20 @@ constexpr int IdleWaitMs = 25;
 // line is dropped up to its line end and the lines after it are read as usual.
 constexpr std::size_t InputCapacity = MaxInputLine + 1;
 
-char inputBuffer[InputCapacity];
-std::size_t inputHead = 0;    // first byte not yet handed out
-std::size_t inputTail = 0;    // one past the last byte read
-std::size_t scannedTo = 0;    // bytes before this have been searched for a line end
-bool inputEnded = false;      // end of file or an unreadable descriptor
-bool discardingLine = false;  // inside an over-long line, dropping bytes up to its end
-bool skipLineFeed = false;    // the last line ended with a carriage return
-std::size_t lineEnd = 0;      // index of the line end found, valid when lineFound
-bool lineFound = false;
+// The framing of standard input into lines, owned by this file: InitConsole resets it, the
+// readers below advance it.
+struct InputFraming {
+    char buffer[InputCapacity];
+    std::size_t head;       // first byte not yet handed out
+    std::size_t tail;       // one past the last byte read
+    std::size_t scannedTo;  // bytes before this have been searched for a line end
+    bool ended;             // end of file or an unreadable descriptor
+    bool discardingLine;    // inside an over-long line, dropping bytes up to its end
+    bool skipLineFeed;      // the last line ended with a carriage return
+    std::size_t lineEnd;    // index of the line end found, valid when lineFound
+    bool lineFound;
+};
+InputFraming framing;
 
 bool IsLineEnd(char byte) {
     return byte == '\n' || byte == '\r';
@@ -35,55 +40,56 @@ bool IsLineEnd(char byte) {
 // Drops the byte after a carriage-return line end when it is a line feed, so that CRLF ends
 // one line, not two.
 void SkipPairedLineFeed() {
-    if (skipLineFeed && inputHead < inputTail) {
-        if (inputBuffer[inputHead] == '\n') ++inputHead;
-        skipLineFeed = false;
+    if (framing.skipLineFeed && framing.head < framing.tail) {
+        if (framing.buffer[framing.head] == '\n') ++framing.head;
+        framing.skipLineFeed = false;
     }
 }
 
 // Looks for a complete line in the buffer, dropping the rest of an over-long line on the way.
 void ScanBuffer() {
-    while (!lineFound) {
+    while (!framing.lineFound) {
         SkipPairedLineFeed();
-        scannedTo = std::max(scannedTo, inputHead);
-        while (scannedTo < inputTail && !IsLineEnd(inputBuffer[scannedTo])) ++scannedTo;
-        if (scannedTo == inputTail) {
-            if (discardingLine) inputHead = scannedTo = inputTail;
+        framing.scannedTo = std::max(framing.scannedTo, framing.head);
+        while (framing.scannedTo < framing.tail && !IsLineEnd(framing.buffer[framing.scannedTo]))
+            ++framing.scannedTo;
+        if (framing.scannedTo == framing.tail) {
+            if (framing.discardingLine) framing.head = framing.scannedTo = framing.tail;
             return;
         }
-        if (!discardingLine) {
-            lineEnd = scannedTo;
-            lineFound = true;
+        if (!framing.discardingLine) {
+            framing.lineEnd = framing.scannedTo;
+            framing.lineFound = true;
             return;
         }
         // The end of an over-long line: resume normal framing after it.
-        skipLineFeed = inputBuffer[scannedTo] == '\r';
-        inputHead = scannedTo = scannedTo + 1;
-        discardingLine = false;
+        framing.skipLineFeed = framing.buffer[framing.scannedTo] == '\r';
+        framing.head = framing.scannedTo = framing.scannedTo + 1;
+        framing.discardingLine = false;
     }
 }
 
 // Reads what standard input has without waiting; false when nothing could be read.
 bool ReadMore() {
-    if (inputEnded) return false;
-    if (inputHead > 0) {  // keep the unread bytes at the front so the buffer has room
-        std::memmove(inputBuffer, inputBuffer + inputHead, inputTail - inputHead);
-        inputTail -= inputHead;
-        scannedTo -= std::min(scannedTo, inputHead);
-        inputHead = 0;
+    if (framing.ended) return false;
+    if (framing.head > 0) {  // keep the unread bytes at the front so the buffer has room
+        std::memmove(framing.buffer, framing.buffer + framing.head, framing.tail - framing.head);
+        framing.tail -= framing.head;
+        framing.scannedTo -= std::min(framing.scannedTo, framing.head);
+        framing.head = 0;
     }
-    if (inputTail == InputCapacity) {
+    if (framing.tail == InputCapacity) {
         // A line longer than the buffer: drop it whole.
         WriteLine("info string input line longer than " + std::to_string(MaxInputLine) +
                   " bytes ignored");
-        inputTail = scannedTo = 0;
-        discardingLine = true;
+        framing.tail = framing.scannedTo = 0;
+        framing.discardingLine = true;
     }
     const std::ptrdiff_t count =
-        ReadAvailableInput(inputBuffer + inputTail, InputCapacity - inputTail);
-    if (count == InputClosed) inputEnded = true;
+        ReadAvailableInput(framing.buffer + framing.tail, InputCapacity - framing.tail);
+    if (count == InputClosed) framing.ended = true;
     if (count <= 0) return false;
-    inputTail += static_cast<std::size_t>(count);
+    framing.tail += static_cast<std::size_t>(count);
     return true;
 }
 
@@ -106,32 +112,34 @@ std::string TrimmedText(const char* bytes, std::size_t length) {
 
 void InitConsole() {
     OpenConsole();
-    inputHead = inputTail = scannedTo = lineEnd = 0;
-    inputEnded = discardingLine = skipLineFeed = lineFound = false;
+    framing.head = framing.tail = framing.scannedTo = framing.lineEnd = 0;
+    framing.ended = framing.discardingLine = framing.skipLineFeed = framing.lineFound = false;
 }
 
 bool InputAvailable() {
     ScanBuffer();
     // Read until a line is complete or the descriptor has nothing more for now; the buffer
     // bounds how much one call can read.
-    while (!lineFound && ReadMore()) ScanBuffer();
-    return lineFound || inputEnded;
+    while (!framing.lineFound && ReadMore()) ScanBuffer();
+    return framing.lineFound || framing.ended;
 }
 
 std::string ReadInput() {
-    if (!lineFound) ScanBuffer();
-    if (lineFound) {
-        std::string line = TrimmedText(inputBuffer + inputHead, lineEnd - inputHead);
-        skipLineFeed = inputBuffer[lineEnd] == '\r';
-        inputHead = scannedTo = lineEnd + 1;
-        lineFound = false;
+    if (!framing.lineFound) ScanBuffer();
+    if (framing.lineFound) {
+        std::string line =
+            TrimmedText(framing.buffer + framing.head, framing.lineEnd - framing.head);
+        framing.skipLineFeed = framing.buffer[framing.lineEnd] == '\r';
+        framing.head = framing.scannedTo = framing.lineEnd + 1;
+        framing.lineFound = false;
         return line;
     }
-    if (inputEnded) {
+    if (framing.ended) {
         // A last line without its line end still counts; after it the input is over.
-        if (!discardingLine && inputHead < inputTail) {
-            std::string line = TrimmedText(inputBuffer + inputHead, inputTail - inputHead);
-            inputHead = inputTail = scannedTo = 0;
+        if (!framing.discardingLine && framing.head < framing.tail) {
+            std::string line =
+                TrimmedText(framing.buffer + framing.head, framing.tail - framing.head);
+            framing.head = framing.tail = framing.scannedTo = 0;
             return line;
         }
         return "quit";

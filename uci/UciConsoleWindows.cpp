@@ -18,76 +18,80 @@ namespace {
 
 constexpr std::size_t HandOverCapacity = 65536;
 
-// The hand-over between the reader thread and the engine, guarded by inputLock. The reader
-// waits until the engine has taken every byte of the last piece before it gives the next.
-CRITICAL_SECTION inputLock;
-CONDITION_VARIABLE inputChanged;  // a piece handed over, its bytes taken, or the input ended
-char handOver[HandOverCapacity];
-std::size_t handOverCount = 0;  // bytes in the piece handed over
-std::size_t handOverTaken = 0;  // bytes of it the engine has taken
-bool readerEnded = false;       // the reader saw the end of the input; nothing more comes
-bool readerStarted = false;
+// The hand-over between the reader thread and the engine, owned by this file; every field but
+// piece is guarded by lock. The reader waits until the engine has taken every byte of the last
+// piece before it gives the next.
+struct InputHandOver {
+    CRITICAL_SECTION lock;
+    CONDITION_VARIABLE changed;  // a piece handed over, its bytes taken, or the input ended
+    char bytes[HandOverCapacity];
+    std::size_t count;  // bytes in the piece handed over
+    std::size_t taken;  // bytes of it the engine has taken
+    bool readerEnded;   // the reader saw the end of the input; nothing more comes
+    bool readerStarted;
+    char piece[HandOverCapacity];  // the reader thread's own buffer for ReadFile, unguarded
+};
+InputHandOver handOver;
 
 void HandOver(const char* bytes, std::size_t count) {
-    EnterCriticalSection(&inputLock);
-    while (handOverTaken < handOverCount)
-        SleepConditionVariableCS(&inputChanged, &inputLock, INFINITE);
-    std::memcpy(handOver, bytes, count);
-    handOverCount = count;
-    handOverTaken = 0;
-    LeaveCriticalSection(&inputLock);
-    WakeAllConditionVariable(&inputChanged);
+    EnterCriticalSection(&handOver.lock);
+    while (handOver.taken < handOver.count)
+        SleepConditionVariableCS(&handOver.changed, &handOver.lock, INFINITE);
+    std::memcpy(handOver.bytes, bytes, count);
+    handOver.count = count;
+    handOver.taken = 0;
+    LeaveCriticalSection(&handOver.lock);
+    WakeAllConditionVariable(&handOver.changed);
 }
 
 DWORD WINAPI ReadStandardInput(LPVOID) {
-    static char piece[HandOverCapacity];
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     // The input ends when a read fails (a pipe whose writer has gone, on Windows) or reads
     // nothing: a file at its end, a console line that starts with Ctrl+Z, and a pipe from Linux
     // at its end under Wine.
     DWORD count = 0;
     while (input != nullptr && input != INVALID_HANDLE_VALUE &&
-           ReadFile(input, piece, sizeof piece, &count, nullptr) && count > 0)
-        HandOver(piece, count);
-    EnterCriticalSection(&inputLock);
-    readerEnded = true;
-    LeaveCriticalSection(&inputLock);
-    WakeAllConditionVariable(&inputChanged);
+           ReadFile(input, handOver.piece, sizeof handOver.piece, &count, nullptr) && count > 0)
+        HandOver(handOver.piece, count);
+    EnterCriticalSection(&handOver.lock);
+    handOver.readerEnded = true;
+    LeaveCriticalSection(&handOver.lock);
+    WakeAllConditionVariable(&handOver.changed);
     return 0;
 }
 
 }  // namespace
 
 void OpenConsole() {
-    if (readerStarted) return;
-    InitializeCriticalSection(&inputLock);
-    InitializeConditionVariable(&inputChanged);
-    readerStarted = true;
+    if (handOver.readerStarted) return;
+    InitializeCriticalSection(&handOver.lock);
+    InitializeConditionVariable(&handOver.changed);
+    handOver.readerStarted = true;
     const HANDLE reader = CreateThread(nullptr, 0, ReadStandardInput, nullptr, 0, nullptr);
     if (reader == nullptr) {
-        readerEnded = true;  // without a reader there is no input
+        handOver.readerEnded = true;  // without a reader there is no input
         return;
     }
     CloseHandle(reader);
 }
 
 std::ptrdiff_t ReadAvailableInput(char* buffer, std::size_t capacity) {
-    EnterCriticalSection(&inputLock);
-    const std::size_t count = std::min(capacity, handOverCount - handOverTaken);
-    std::memcpy(buffer, handOver + handOverTaken, count);
-    handOverTaken += count;
-    const bool ended = count == 0 && readerEnded;
-    LeaveCriticalSection(&inputLock);
-    if (count > 0) WakeAllConditionVariable(&inputChanged);
+    EnterCriticalSection(&handOver.lock);
+    const std::size_t count = std::min(capacity, handOver.count - handOver.taken);
+    std::memcpy(buffer, handOver.bytes + handOver.taken, count);
+    handOver.taken += count;
+    const bool ended = count == 0 && handOver.readerEnded;
+    LeaveCriticalSection(&handOver.lock);
+    if (count > 0) WakeAllConditionVariable(&handOver.changed);
     return ended ? InputClosed : static_cast<std::ptrdiff_t>(count);
 }
 
 void AwaitInput(int milliseconds) {
-    EnterCriticalSection(&inputLock);
-    if (handOverTaken == handOverCount && !readerEnded)
-        SleepConditionVariableCS(&inputChanged, &inputLock,
+    EnterCriticalSection(&handOver.lock);
+    if (handOver.taken == handOver.count && !handOver.readerEnded)
+        SleepConditionVariableCS(&handOver.changed, &handOver.lock,
                                  static_cast<DWORD>(std::max(milliseconds, 0)));
-    LeaveCriticalSection(&inputLock);
+    LeaveCriticalSection(&handOver.lock);
 }
 
 void WriteOutput(const char* bytes, std::size_t count) {
