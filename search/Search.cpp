@@ -297,8 +297,9 @@ Score RootSearch(SearchRun& run, Score alpha, Score beta, Depth depth, MoveList&
                             std::to_string(i));
         const bool givesCheck = GivesCheck(position, checkInfo, move);
         bool danger = false;
+        constexpr bool rootIsPvNode = true;
         const Depth ext =
-            SearchExtension(position, rootList, move, pieceCount, true, givesCheck, danger);
+            SearchExtension(position, rootList, move, pieceCount, rootIsPvNode, givesCheck, danger);
         MakeClassifiedMove(position, move, Legality::Legal, givesCheck, undo);
         const std::uint64_t nodesBefore = clock.nodeCount;
         const Depth newDepth = depth + ext - OnePly;
