@@ -198,7 +198,8 @@ TEST_F(SelectiveSearch, FutilitySparesTheHashMoveKillersChecksAndPvNodes) {
         const Score alpha = eval + 500;
         const Move knightMove = TextToMove("h1g3", position);
         if (c.exempt == HashMove)
-            HashStore(position, 0, 0, eval, 0, hashTable.generation, knightMove, BOUND_NONE);
+            HashStore(position, NoScore, NoDraft, eval, NoMove, hashTable.generation, knightMove,
+                      BOUND_NONE);
         if (c.exempt == Killer) tables.killers[NodePly][1] = knightMove;
         const Score v = Search(alpha, c.exempt == Pv ? alpha + 100 : alpha + 1, 4, false);
         if (c.allPruned) {

@@ -309,7 +309,7 @@ TEST_F(Search, TableCutsOffOnlyOutsidePvNodesAfterMateDistancePruning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HashClear();
-        HashStore(position, Planted, 40, Evaluate(position), 0, hashTable.generation, 0,
+        HashStore(position, Planted, 40, Evaluate(position), NoMove, hashTable.generation, NoMove,
                   BOUND_EXACT);
         ResetSearchCounters(clock);
         clock.startTick = Tick();
@@ -396,7 +396,8 @@ TEST_F(Search, CutoffsAndExactResultsAreRecorded) {
     const Move knightMove = TextToMove("h1g3", position);
     ClearHistory(tables);
     HashClear();
-    HashStore(position, 0, 0, eval, 0, hashTable.generation, knightMove, BOUND_NONE);
+    HashStore(position, NoScore, NoDraft, eval, NoMove, hashTable.generation, knightMove,
+              BOUND_NONE);
     ResetSearchCounters(clock);
     clock.startTick = Tick();
     const Score beta = eval - 1000;
