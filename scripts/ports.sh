@@ -72,10 +72,11 @@ Test() {
             continue
         fi
         Lookup "$port"
-        command=$PWD/$(Binary "$port")
-        [ "$runner" = - ] || command="$runner $command"
-        Say "testing $port: $command"
-        if ! KELVARA_PORT=$command "${RELEASE_DIR:-build/release}/kelvara_port_tests"; then
+        binary=$PWD/$(Binary "$port")
+        [ "$runner" = - ] && runner=''
+        Say "testing $port: $runner $binary"
+        if ! KELVARA_PORT=$binary KELVARA_PORT_RUNNER=$runner \
+            "${RELEASE_DIR:-build/release}/kelvara_port_tests"; then
             failed="$failed $port"
         fi
     done

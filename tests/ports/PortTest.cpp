@@ -2,9 +2,10 @@
 // (Wine, qemu-user) or directly, driven over pipes like a GUI drives it: the handshake and
 // position answers with the input from a pipe and from a file, the perft counts of the data file,
 // the bench total, the end of the input during a search, and whole games between two of its
-// processes with a referee that checks every move. The engine's command is the environment variable
-// KELVARA_PORT ("wine path/kelvara.exe"); the Linux build of this tree is the reference for what
-// the answers must be.
+// processes with a referee that checks every move. The environment variable KELVARA_PORT names the
+// engine binary and KELVARA_PORT_RUNNER the program that runs it (wine, qemu-aarch64; unset or
+// empty for none), each taken whole, so paths with spaces work; the Linux build of this tree is
+// the reference for what the answers must be.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -31,13 +32,14 @@ namespace {
 constexpr int StartupMs = 60000;
 constexpr int ReplyMs = 120000;
 
-// The engine command from KELVARA_PORT, split at spaces; empty when it is not set.
+// The engine command: the runner of KELVARA_PORT_RUNNER if one is set, then the binary of
+// KELVARA_PORT; empty when no binary is named.
 std::vector<std::string> PortCommand() {
-    std::vector<std::string> words;
-    const char* text = std::getenv("KELVARA_PORT");
-    std::istringstream stream(text != nullptr ? text : "");
-    for (std::string word; stream >> word;) words.push_back(word);
-    return words;
+    const char* binary = std::getenv("KELVARA_PORT");
+    if (binary == nullptr || *binary == '\0') return {};
+    const char* runner = std::getenv("KELVARA_PORT_RUNNER");
+    if (runner == nullptr || *runner == '\0') return {binary};
+    return {runner, binary};
 }
 
 // The command of the port, or of this build's engine, with the arguments after it.
@@ -92,7 +94,7 @@ std::vector<std::string> Transcript(std::vector<std::string> command, std::strin
 class Port : public testing::Test {
 protected:
     void SetUp() override {
-        if (PortCommand().empty()) GTEST_SKIP() << "KELVARA_PORT names no engine command";
+        if (PortCommand().empty()) GTEST_SKIP() << "KELVARA_PORT names no engine binary";
     }
 };
 
@@ -253,8 +255,11 @@ struct GameRecord {
 
 // One game from the start position and the opening moves; white is players[0].
 GameRecord PlayGame(EngineProcess* const players[2], const std::string& opening, Faults& faults) {
-    // Both clocks: base and increment in milliseconds.
-    constexpr long long BaseMs = 2000, IncrementMs = 50;
+    // Both clocks: base and increment in milliseconds. The clock kept here also counts the pipes'
+    // and the emulator's latency, which the engine never sees: as a match runner does, a move is
+    // lost on time only when it drains the clock by more than MarginMs, and a smaller overrun
+    // leaves the clock at zero.
+    constexpr long long BaseMs = 2000, IncrementMs = 50, MarginMs = 1000;
     static Engine referee;
     ResetEngine(referee);
     std::string moves = opening;
@@ -286,10 +291,11 @@ GameRecord PlayGame(EngineProcess* const players[2], const std::string& opening,
             ++(WaitForExit(player, 0) ? faults.crash : faults.time);
             return record;
         }
-        if (clock[side] < 0) {
+        if (clock[side] < -MarginMs) {
             ++faults.time;
             return record;
         }
+        clock[side] = std::max(clock[side], 0LL);
         std::istringstream words(line);
         std::string word, move;
         words >> word >> move;
@@ -324,21 +330,22 @@ TEST_F(Port, PlaysCompleteGamesOverPipesWithoutFaults) {
         ASSERT_TRUE(ReadUntil(process, "uciok", nullptr, StartupMs));
     }
     Faults faults;
-    int games = 0;
+    std::ostringstream games;  // one line a game, shown when the test fails
     for (const char* opening : openings) {
         for (int first = 0; first < 2; ++first) {
             EngineProcess* const players[2] = {&processes[first], &processes[1 - first]};
             const GameRecord record = PlayGame(players, opening, faults);
-            ++games;
-            std::printf("game %d (%s): %s after %d plies\n", games, opening,
-                        record.ending != nullptr ? record.ending : "a fault", record.plies);
+            games << "(" << opening << ", first process white: " << (first == 0 ? "yes" : "no")
+                  << "): " << (record.ending != nullptr ? record.ending : "a fault") << " after "
+                  << record.plies << " plies\n";
             if (record.ending == nullptr) break;
         }
     }
     for (EngineProcess& process : processes) StopEngine(process);
-    std::printf("faults: time %d illegal %d malformed %d null %d crash %d stall %d\n", faults.time,
-                faults.illegal, faults.malformed, faults.null, faults.crash, faults.stall);
-    EXPECT_EQ(faults.Total(), 0);
+    EXPECT_EQ(faults.Total(), 0) << "faults: time " << faults.time << " illegal " << faults.illegal
+                                 << " malformed " << faults.malformed << " null " << faults.null
+                                 << " crash " << faults.crash << " stall " << faults.stall << "\n"
+                                 << games.str();
 }
 
 }  // namespace
