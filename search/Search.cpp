@@ -72,12 +72,7 @@ inline void CountNode(SearchClock& clock) {
     if ((clock.nodeCount & ClockCheckMask) == 0 &&
         clock.tick() - clock.startTick >= clock.allottedTime)
         clock.stopSearch = true;
-    if (--clock.pollCountdown < 1) {
-        if (clock.offline)
-            clock.pollCountdown = PollInterval;
-        else
-            clock.poll(clock);
-    }
+    CountTowardsPoll(clock);
 }
 
 // A table entry as the search reads it.

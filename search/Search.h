@@ -76,6 +76,16 @@ void ResetSearchCounters(SearchClock& clock);
 // Nodes until the next poll: the interval, or fewer so that "go nodes" stops on its count.
 int CountdownToNextPoll(const SearchClock& clock);
 
+// One step of the countdown to the next poll, and the poll once it runs out; an offline search
+// only restarts the countdown. The search takes a step per node, the perft walk per subtree.
+inline void CountTowardsPoll(SearchClock& clock) {
+    if (--clock.pollCountdown >= 1) return;
+    if (clock.offline)
+        clock.pollCountdown = PollInterval;
+    else
+        clock.poll(clock);
+}
+
 // One node of the search's stack. Every call of AlphaBeta and Quiesce takes the frame after its
 // caller's, also the searches that a node starts on its own position at its own ply (internal
 // deepening, the null-move verification, the singular test, razoring), so that none of them

@@ -24,7 +24,7 @@ constexpr int MaxPerftDepth = 20;
 // answered, and a command that needs an idle engine ends it and runs next.
 bool PerftStopped(void* context) {
     SearchClock& clock = *static_cast<SearchClock*>(context);
-    if (--clock.pollCountdown < 1) clock.poll(clock);
+    CountTowardsPoll(clock);
     return clock.stopSearch;
 }
 

@@ -25,7 +25,8 @@ struct TimeDivisors {
     std::int64_t incrementShare;      // ... plus inc / 2
     std::int64_t incrementMaximum;    // time / 4
     std::int64_t lastMove;            // one move to go: time / 2
-    std::int64_t lastMoveQuarters;    // the maximum: three quarters, (time / 4) * 3
+    std::int64_t lastMoveQuarter;     // the maximum: three quarters, (time / 4) * 3, ...
+    std::int64_t lastMoveQuarters;    // ... the quarter rounded down first
     std::int64_t movesToGoMaximum;    // several moves to go: time / 4
 };
 constexpr TimeDivisors Divisors = {
@@ -35,6 +36,7 @@ constexpr TimeDivisors Divisors = {
     .incrementShare = 2,
     .incrementMaximum = 4,
     .lastMove = 2,
+    .lastMoveQuarter = 4,
     .lastMoveQuarters = 3,
     .movesToGoMaximum = 4,
 };
@@ -86,7 +88,7 @@ void AllocateTime(SearchClock& clock, const Position& position, std::int64_t wti
         }
     } else if (movestogo == 1) {
         allotted = time / Divisors.lastMove;
-        maximum = (time / 4) * Divisors.lastMoveQuarters;  // the quarter rounded down first
+        maximum = (time / Divisors.lastMoveQuarter) * Divisors.lastMoveQuarters;
     } else {
         allotted = movestogo < MovesToGoCap ? time / movestogo : time / MovesToGoCap;
         maximum = time / Divisors.movesToGoMaximum;
@@ -148,7 +150,7 @@ void PollInput(SearchClock& clock) {
     // back for many polls. Reading ends with the search: the input after a "stop" or a held
     // command waits for the command loop, in order.
     while (!clock.stopSearch && InputAvailable()) HandleSearchInput(clock, ReadInput());
-    const std::uint32_t elapsed = Tick() - clock.startTick;
+    const std::uint32_t elapsed = clock.tick() - clock.startTick;
     if (elapsed >= clock.allottedTime) clock.stopSearch = true;
     if (clock.nodeLimit != 0 && clock.nodeCount >= clock.nodeLimit) clock.stopSearch = true;
     clock.pollCountdown = CountdownToNextPoll(clock);
