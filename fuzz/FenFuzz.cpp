@@ -21,10 +21,6 @@ Position position, before, again;
 }  // namespace
 }  // namespace kelvara
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelvara;
     const std::string_view text(reinterpret_cast<const char*>(data), size);

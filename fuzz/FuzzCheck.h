@@ -11,7 +11,9 @@
 #include "board/Board.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+// Optional, as for the fuzzer: a target without set-up leaves it out, and the replay calls it
+// only where it is defined.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace kelvara {
 

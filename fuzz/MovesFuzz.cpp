@@ -39,10 +39,6 @@ Colour sides[MaxInput / 5 + 1];
 }  // namespace
 }  // namespace kelvara
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelvara;
     if (size > MaxInput) return 0;

@@ -13,7 +13,7 @@
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
-    LLVMFuzzerInitialize(&argc, &argv);
+    if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
     std::vector<fs::path> files;
     for (int i = 1; i < argc; ++i) {
         std::error_code error;

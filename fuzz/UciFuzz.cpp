@@ -48,15 +48,8 @@ MemoryConsole console;
 // The engine that runs the commands, and the one that follows the position commands alone
 Engine engine, model;
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 bool HasHashOption(std::string_view line) {
-    std::string lower(line);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower.find("hash") != std::string::npos;
+    return LowerCase(line).find("hash") != std::string::npos;
 }
 
 // A "bestmove" line is checked against the game position at the moment it is written, when

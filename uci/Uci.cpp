@@ -41,10 +41,6 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
@@ -97,6 +93,17 @@ void PrintUciIdentity() {
 }
 
 }  // namespace
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string LowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
 
 std::string_view NextWord(std::string_view& text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -247,9 +254,7 @@ bool NeedsIdleEngine(std::string_view line) {
 }
 
 void SetOptionCommand(std::string_view line, Engine& engine) {
-    std::string lower(line);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = LowerCase(line);
     const std::size_t at = lower.find("value ");
     if (at == std::string::npos || at == 0) return;
     const std::string_view value = Trimmed(std::string_view(lower).substr(at + 6));
