@@ -20,8 +20,6 @@ TRAINING_DIR := $(RELEASE_DIR)-training
 PROFILE_DIR := $(abspath $(TRAINING_DIR))/profile
 # The perft of the training: castling, en passant and promotions on both sides.
 TRAINING_FEN := r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1
-# A run that finds no test fails: a suite that was not built must never pass.
-CTEST_FLAGS := --output-on-failure --no-tests=error --parallel 8 --timeout 900
 
 .PHONY: run test release sanitize bench fuzz ports dist test-ports install clean
 
@@ -61,13 +59,15 @@ sanitize:
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize
 
-# The release suite runs every test, the slow ones too; the sanitizer suite leaves out
-# the tests named Slow, which would take too long under the instrumented build.
+# The test presets of CMakePresets.json hold the flags of both runs; a run that finds no test
+# fails, so that a suite that was not built never passes. The release suite runs every test,
+# the slow ones too; the sanitizer suite leaves out the tests named Slow, which would take too
+# long under the instrumented build.
 test:
 	@$(SETUP) test
 	@$(MAKE) --no-print-directory release sanitize SETUP=true
-	ctest --test-dir $(RELEASE_DIR) $(CTEST_FLAGS)
-	ctest --test-dir build/sanitize $(CTEST_FLAGS) --exclude-regex Slow
+	ctest --preset release --test-dir $(RELEASE_DIR)
+	ctest --preset sanitize
 
 # Coverage-guided fuzzing with clang's libFuzzer: builds the fuzz targets and runs them side by
 # side for FUZZ_SECONDS each. Inputs that reach new code collect in build/fuzz/work/<target>; an
