@@ -41,7 +41,7 @@ kiwipete="r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 startpos_nodes=119060324
 kiwipete_nodes=193690690
 out="$(mktemp)"
-trap 'rm -f "$out"' EXIT
+trap 'rm -f "$out" "$out.fifo"' EXIT
 
 # Runs a command with its standard input from a string; leaves its output in $out and its
 # wall time in seconds in $seconds.
@@ -54,23 +54,29 @@ timed() {
 }
 
 # Our perft reads its input while it counts, and "quit" or the end of the input would stop it:
-# the input stays open until the total is printed, then the engine is told to quit.
+# the input stays open until the total is printed, then the engine is told to quit. The engine
+# writes into a FIFO that a blocking read follows line by line, so nothing runs while it counts.
 timed_perft() {
     local input="$1"
     shift
+    local fifo="$out.fifo" line
+    rm -f "$fifo"
+    mkfifo "$fifo"
     : >"$out"
     local begin="$EPOCHREALTIME"
+    # shellcheck disable=SC2094  # the FIFO is read and written at its two ends on purpose
     {
         printf '%b' "$input"
-        # At most ten minutes, so that an engine that died cannot hold the script.
-        local wait
-        for ((wait = 0; wait < 300000; ++wait)); do
-            grep -q '^Nodes searched' "$out" && break
-            sleep 0.002
+        # Up to the total, or to the end of the output of an engine that died.
+        while IFS= read -r line <&3; do
+            printf '%s\n' "$line" >>"$out"
+            [[ "$line" == "Nodes searched"* ]] && break
         done
         printf 'quit\n'
-    } | "$@" >"$out" 2>&1
+        cat <&3 >>"$out"
+    } 3<"$fifo" | "$@" >"$fifo" 2>&1
     seconds="$(awk -v a="$begin" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f", b - a }')"
+    rm -f "$fifo"
 }
 
 # A perft figure only counts when the whole count was printed.
@@ -88,6 +94,21 @@ median() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+# report NAME UNIT DIVISOR REFERENCE: prints the medians of the caller's own and other figures,
+# divided by DIVISOR, and of its ratios; without a REFERENCE name only the engine's own median.
+report() {
+    local name="$1" unit="$2" divisor="$3" reference="$4"
+    local mine
+    mine="$(awk -v n="$(median "${own[@]}")" -v d="$divisor" 'BEGIN { print n / d }')"
+    if [ -n "$reference" ]; then
+        printf '%-28s kelvara %7.3f %s   %-9s %7.3f %s   ratio %s x\n' "$name" "$mine" "$unit" \
+            "$reference" "$(awk -v n="$(median "${other[@]}")" -v d="$divisor" \
+                'BEGIN { print n / d }')" "$unit" "$(median "${ratios[@]}")"
+    else
+        printf '%-28s kelvara %7.3f %s\n' "$name" "$mine" "$unit"
+    fi
+}
 
 # perft_pair NAME FEN DEPTH NODES: alternating runs; prints the medians and the ratio.
 perft_pair() {
@@ -109,12 +130,7 @@ perft_pair() {
             ratios+=("$(ratio "$s" "$k")")
         fi
     done
-    if [ -n "$stockfish" ]; then
-        printf '%-28s kelvara %7.3f s   stockfish %7.3f s   ratio %s x\n' "$name" \
-            "$(median "${own[@]}")" "$(median "${other[@]}")" "$(median "${ratios[@]}")"
-    else
-        printf '%-28s kelvara %7.3f s\n' "$name" "$(median "${own[@]}")"
-    fi
+    report "$name" s 1 "${stockfish:+stockfish}"
 }
 
 bench_pair() {
@@ -135,15 +151,7 @@ bench_pair() {
             ratios+=("$(ratio "$k" "$e")")
         fi
     done
-    if [ -n "$ethereal" ]; then
-        printf '%-28s kelvara %7.3f M   ethereal  %7.3f M   ratio %s x\n' "bench nodes per second" \
-            "$(awk -v n="$(median "${own[@]}")" 'BEGIN { print n / 1e6 }')" \
-            "$(awk -v n="$(median "${other[@]}")" 'BEGIN { print n / 1e6 }')" \
-            "$(median "${ratios[@]}")"
-    else
-        printf '%-28s kelvara %7.3f M\n' "bench nodes per second" \
-            "$(awk -v n="$(median "${own[@]}")" 'BEGIN { print n / 1e6 }')"
-    fi
+    report "bench nodes per second" M 1e6 "${ethereal:+ethereal}"
 }
 
 echo "engine $engine; medians of $runs alternating runs after one warm-up"
