@@ -95,6 +95,16 @@ median() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
+# keep PAIR OWN [OTHER RATIO]: adds the figures of a pair to the caller's own, other and ratios
+# lists, but for the first pair, which warms the caches up.
+keep() {
+    [ "$1" -eq 0 ] && return 0
+    own+=("$2")
+    [ $# -eq 4 ] || return 0
+    other+=("$3")
+    ratios+=("$4")
+}
+
 # report NAME UNIT DIVISOR REFERENCE: prints the medians of the caller's own and other figures,
 # divided by DIVISOR, and of its ratios; without a REFERENCE name only the engine's own median.
 report() {
@@ -123,12 +133,7 @@ perft_pair() {
             expect_nodes "$nodes" stockfish
             local s="$seconds"
         fi
-        [ "$i" -eq 0 ] && continue  # the first pair warms the caches up
-        own+=("$k")
-        if [ -n "$stockfish" ]; then
-            other+=("$s")
-            ratios+=("$(ratio "$s" "$k")")
-        fi
+        keep "$i" "$k" ${stockfish:+"$s" "$(ratio "$s" "$k")"}
     done
     report "$name" s 1 "${stockfish:+stockfish}"
 }
@@ -144,12 +149,7 @@ bench_pair() {
             local e
             e="$(awk '/^NPS/ { n = $NF } END { print n }' "$out")"
         fi
-        [ "$i" -eq 0 ] && continue
-        own+=("$k")
-        if [ -n "$ethereal" ]; then
-            other+=("$e")
-            ratios+=("$(ratio "$k" "$e")")
-        fi
+        keep "$i" "$k" ${ethereal:+"$e" "$(ratio "$k" "$e")"}
     done
     report "bench nodes per second" M 1e6 "${ethereal:+ethereal}"
 }
