@@ -74,7 +74,7 @@ Test() {
         Lookup "$port"
         binary=$PWD/$(Binary "$port")
         [ "$runner" = - ] && runner=''
-        Say "testing $port: $runner $binary"
+        Say "testing $port: ${runner:+$runner }$binary"
         if ! KELVARA_PORT=$binary KELVARA_PORT_RUNNER=$runner \
             "${RELEASE_DIR:-build/release}/kelvara_port_tests"; then
             failed="$failed $port"
