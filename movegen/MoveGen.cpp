@@ -426,25 +426,41 @@ bool GivesCheck(Position& position, const CheckInfo& checkInfo, Move move) {
     return false;
 }
 
+namespace {
+
+// Whether a move of status LegalIfKingSafe leaves the own king safe, found without playing on
+// from it: a king step or castling is safe when its target is not attacked with the king
+// lifted; any other such move (en passant, which empties two squares) is made and unmade.
+inline bool KingSafeAfter(Position& position, Move move) {
+    const Colour side = position.sideToMove;
+    const Square king = position.kingSquare[side];
+    if (MoveFrom(move) == king) {
+        LiftKing(position, king);
+        const bool safe = !IsSquareAttacked(position, side ^ 1, MoveTo(move));
+        PutBackKing(position, king);
+        return safe;
+    }
+    UndoRecord undo;
+    SaveState(position, undo);
+    MakeMove(side, move, position, undo);
+    const bool safe = !IsSquareAttacked(position, side ^ 1, king);
+    UnmakeMove(side, position, undo);
+    return safe;
+}
+
+}  // namespace
+
 void GenerateLegalMoves(Position& position, MoveList& list) {
     CheckInfo checkInfo;
     ComputeCheckInfo(position, checkInfo);
     MoveList candidates;
     GenerateCandidates(position, candidates, checkInfo);
     list.count = 0;
-    const Colour side = position.sideToMove;
     for (int i = 1; i <= candidates.count; ++i) {
         const Move move = candidates.moves[i];
         const Legality status = LegalityStatus(position, checkInfo, move);
         if (status == Legality::Illegal) continue;
-        if (status == Legality::LegalIfKingSafe) {
-            UndoRecord undo;
-            SaveState(position, undo);
-            if (!MakeClassifiedMove(position, move, status, GivesCheck(position, checkInfo, move),
-                                    undo))
-                continue;
-            UnmakeMove(side, position, undo);
-        }
+        if (status == Legality::LegalIfKingSafe && !KingSafeAfter(position, move)) continue;
         Append(list, move);
     }
 }
@@ -473,20 +489,9 @@ std::uint64_t CountLegalMoves(Position& position, const MoveList& list,
             continue;
         }
         const Legality status = LegalityStatus(position, checkInfo, move);
-        if (status == Legality::Illegal) continue;
-        if (status == Legality::Legal) {
+        if (status == Legality::Legal ||
+            (status == Legality::LegalIfKingSafe && KingSafeAfter(position, move)))
             ++nodes;
-        } else if (MoveFrom(move) == king) {
-            LiftKing(position, king);
-            nodes += !IsSquareAttacked(position, side ^ 1, MoveTo(move));
-            PutBackKing(position, king);
-        } else {
-            UndoRecord undo;
-            SaveState(position, undo);
-            MakeMove(side, move, position, undo);
-            nodes += !IsSquareAttacked(position, side ^ 1, king);
-            UnmakeMove(side, position, undo);
-        }
     }
     return nodes;
 }
