@@ -173,13 +173,10 @@ void CommandLoop(Engine& engine) {
 
 namespace {
 
-// The "perft N" part of "go perft N", the form that move-generation test tools send; empty for
-// any other line.
-std::string_view GoPerftPart(std::string_view line) {
+// "go perft N", the form that move-generation test tools send for "perft N".
+bool IsGoPerft(std::string_view line) {
     std::string_view rest = line;
-    if (NextWord(rest) != "go") return {};
-    const std::string_view perft = Trimmed(rest);
-    return NextWord(rest) == "perft" ? perft : std::string_view{};
+    return NextWord(rest) == "go" && NextWord(rest) == "perft";
 }
 
 }  // namespace
@@ -194,8 +191,7 @@ Command ClassifyCommand(std::string_view line) {
     if (Contains(line, "ucinewgame")) return Command::NewGame;
     if (StartsWith(line, "position ")) return Command::Position;
     if (line == "d") return Command::Show;
-    if (line == "perft" || StartsWith(line, "perft ") || !GoPerftPart(line).empty())
-        return Command::Perft;
+    if (line == "perft" || StartsWith(line, "perft ") || IsGoPerft(line)) return Command::Perft;
     if (line == "go" || StartsWith(line, "go ")) return Command::Go;
     if (line == "bench") return Command::Bench;
     // Anything else, "stop" and "ponderhit" outside a search among it, is ignored.
@@ -234,11 +230,9 @@ void DispatchCommand(std::string_view line, Engine& engine) {
         case Command::Show:
             ShowPosition(engine);
             break;
-        case Command::Perft: {
-            const std::string_view goPerft = GoPerftPart(line);
-            PerftCommand(goPerft.empty() ? line : goPerft, engine);
+        case Command::Perft:
+            PerftCommand(line, engine);
             break;
-        }
         case Command::Go:
             GoCommand(line, engine);
             break;

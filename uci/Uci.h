@@ -109,7 +109,8 @@ void SetHashSize(std::string_view valueText);
 void SetOptionCommand(std::string_view line, Engine& engine);
 // The "d" command: board diagram, FEN and key.
 void ShowPosition(const Engine& engine);
-// The "perft N" command: the legal move sequences of length N, counted per root move.
+// The "perft N" (or "go perft N") command: the legal move sequences of length N, counted per
+// root move.
 void PerftCommand(std::string_view line, Engine& engine);
 
 // Evaluation commands. "eval" prints "Score = <n>", the side to move's view; "eval trace" a
@@ -147,5 +148,8 @@ bool HandleSearchInput(SearchClock& clock, std::string_view line);
 // Holds back the answer of a finished ponder or infinite search until "stop", "quit" or
 // "ponderhit", sleeping on the input meanwhile.
 void WaitForStop(SearchClock& clock);
+// Hands what the poll of a finished search or perft read to the command loop: a "quit", or the
+// command that ended it.
+void TakePollResults(SearchClock& clock, Engine& engine);
 
 }  // namespace kelvara

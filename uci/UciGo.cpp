@@ -127,13 +127,8 @@ void GoCommand(std::string_view line, Engine& engine) {
     IterativeDeepening(position, engine.tables, clock, pv);
     // In analysis and while pondering the protocol allows no answer before the GUI asks for
     // it, whatever ended the iterations: a limit, the last iteration, or no legal move.
-    if ((clock.infinite || clock.pondering) && !clock.stopRequested) {
-        clock.stopSearch = false;
-        WaitForStop(clock);
-    }
-    // What the search read for the command loop: a "quit", or a command that ended it.
-    if (clock.quitRequested) engine.quitRequested = true;
-    if (!clock.heldCommand.empty()) engine.heldCommand = std::move(clock.heldCommand);
+    if ((clock.infinite || clock.pondering) && !clock.stopRequested) WaitForStop(clock);
+    TakePollResults(clock, engine);
 
     // Answer
     std::string text = "bestmove ";

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "board/Board.h"
 #include "board/move.h"
@@ -33,7 +32,7 @@ bool PerftStopped(void* context) {
 void PerftCommand(std::string_view line, Engine& engine) {
     Position& position = engine.position;
     std::string_view rest = line;
-    NextWord(rest);  // "perft"
+    if (NextWord(rest) == "go") NextWord(rest);  // "perft", or "go perft"
     const NumberWord number = ReadNumber(NextWord(rest));
     if (!number.whole || !NextWord(rest).empty() || number.value < 1 ||
         number.value > MaxPerftDepth) {
@@ -78,9 +77,7 @@ void PerftCommand(std::string_view line, Engine& engine) {
     if (clock.stopSearch)
         WriteLine("info string perft stopped after " + std::to_string(counted) + " of " +
                   std::to_string(list.count) + " root moves");
-    // What the poll read for the command loop: a "quit", or a command that ended the walk.
-    if (clock.quitRequested) engine.quitRequested = true;
-    if (!clock.heldCommand.empty()) engine.heldCommand = std::move(clock.heldCommand);
+    TakePollResults(clock, engine);
 }
 
 }  // namespace kelvara

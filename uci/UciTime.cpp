@@ -1,6 +1,7 @@
 // uci/UciTime.cpp: the time budget of a search, its limits, and the poll through which the
 // single-threaded search watches the clock and its input.
 #include <algorithm>
+#include <utility>
 
 #include "board/Board.h"
 #include "search/Search.h"
@@ -156,8 +157,12 @@ void PollInput(SearchClock& clock) {
     clock.pollCountdown = CountdownToNextPoll(clock);
 }
 
+void TakePollResults(SearchClock& clock, Engine& engine) {
+    if (clock.quitRequested) engine.quitRequested = true;
+    if (!clock.heldCommand.empty()) engine.heldCommand = std::move(clock.heldCommand);
+}
+
 void WaitForStop(SearchClock& clock) {
-    if (clock.stopSearch) return;
     for (;;) {
         if (InputAvailable()) {
             if (HandleSearchInput(clock, ReadInput())) return;
