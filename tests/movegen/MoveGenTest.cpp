@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <initializer_list>
 #include <set>
@@ -98,31 +97,9 @@ AfterMake MakeAndTest(Position& position, Move move) {
     return result;
 }
 
-struct PerftLine {
-    std::string fen;
-    std::vector<std::uint64_t> counts;  // counts[d - 1] for depth d
-};
-
-std::vector<PerftLine> PerftLines() {
-    std::vector<PerftLine> lines;
-    for (const EpdLine& epd : ReadEpd("perft.epd")) {
-        PerftLine line{epd.fen, {}};
-        for (std::size_t at = epd.operations.find('D'); at != std::string::npos;
-             at = epd.operations.find('D', at + 1)) {
-            const std::size_t space = epd.operations.find(' ', at);
-            std::uint64_t count = 0;
-            const char* first = epd.operations.data() + space + 1;
-            std::from_chars(first, epd.operations.data() + epd.operations.size(), count);
-            line.counts.push_back(count);
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // Every depth of every line whose count stays within the node budget.
 void CheckPerftCounts(std::uint64_t minimumNodes, std::uint64_t maximumNodes) {
-    const std::vector<PerftLine> lines = PerftLines();
+    const std::vector<PerftLine> lines = ReadPerftLines();
     ASSERT_EQ(lines.size(), 46u);
     for (const PerftLine& line : lines) {
         SCOPED_TRACE(line.fen);

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -116,19 +115,14 @@ TEST_F(Port, GivesThePerftCountsOfTheDataFile) {
     // Per position the deepest count of at most a few hundred thousand leaves.
     constexpr std::uint64_t LeafLimit = 400000;
     std::vector<std::string> inputs, fens, expected;
-    for (const EpdLine& line : ReadEpd("perft.epd")) {
-        std::istringstream operations(line.operations);
+    for (const PerftLine& line : ReadPerftLines()) {
         int depth = 0;
         std::uint64_t deepest = 0;
-        for (std::string field; std::getline(operations, field, ';');) {
-            int fieldDepth = 0;
-            unsigned long long count = 0;
-            if (std::sscanf(field.c_str(), " D%d %llu", &fieldDepth, &count) == 2 &&
-                count <= LeafLimit) {
-                depth = fieldDepth;
-                deepest = count;
+        for (std::size_t d = 0; d < line.counts.size(); ++d)
+            if (line.counts[d] <= LeafLimit) {
+                depth = static_cast<int>(d) + 1;
+                deepest = line.counts[d];
             }
-        }
         ASSERT_GT(depth, 0) << line.fen;
         inputs.push_back("position fen " + line.fen + "\nperft " + std::to_string(depth) + "\n");
         fens.push_back(line.fen);
@@ -205,12 +199,6 @@ struct Faults {
     int stall = 0;      // no "readyok" when the game was set up
     int Total() const { return time + illegal + malformed + null + crash + stall; }
 };
-
-long long NowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 bool WellFormed(std::string_view move) {
     if (move.size() != 4 && move.size() != 5) return false;

@@ -15,13 +15,13 @@ extern char** environ;
 
 namespace kelvara {
 
-namespace {
-
 long long NowMs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
+
+namespace {
 
 int Remaining(long long deadline) {
     const long long left = deadline - NowMs();

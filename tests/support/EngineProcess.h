@@ -19,6 +19,8 @@ struct EngineProcess {
     int exitStatus;  // as from waitpid, valid when exited
 };
 
+// Milliseconds of the monotonic clock, for the tests' own deadlines.
+long long NowMs();
 // Starts the binary (KELVARA_BINARY by default; a name without a slash is looked up in PATH)
 // with the given arguments.
 bool StartEngine(EngineProcess& engine, const std::vector<std::string>& arguments = {},

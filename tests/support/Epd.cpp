@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <fstream>
 
 namespace kelvara {
@@ -33,6 +34,23 @@ std::vector<EpdLine> ReadEpd(const std::string& name) {
         } else {
             lines.push_back({Trim(text.substr(0, semicolon)), Trim(text.substr(semicolon + 1))});
         }
+    }
+    return lines;
+}
+
+std::vector<PerftLine> ReadPerftLines() {
+    std::vector<PerftLine> lines;
+    for (const EpdLine& epd : ReadEpd("perft.epd")) {
+        PerftLine line{epd.fen, {}};
+        for (std::size_t at = epd.operations.find('D'); at != std::string::npos;
+             at = epd.operations.find('D', at + 1)) {
+            const std::size_t space = epd.operations.find(' ', at);
+            std::uint64_t count = 0;
+            const char* first = epd.operations.data() + space + 1;
+            std::from_chars(first, epd.operations.data() + epd.operations.size(), count);
+            line.counts.push_back(count);
+        }
+        lines.push_back(line);
     }
     return lines;
 }

@@ -1,6 +1,7 @@
 // tests/support/Epd.h: reads the position files of the repository's test data (tests/data).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,12 @@ struct EpdLine {
 // The lines of KELVARA_DATA_DIR/name (tests/data) that hold a position; blank lines and '#' lines
 // skipped. An unreadable file adds a test failure and gives no lines.
 std::vector<EpdLine> ReadEpd(const std::string& name);
+
+// A position of perft.epd with its reference counts.
+struct PerftLine {
+    std::string fen;
+    std::vector<std::uint64_t> counts;  // counts[d - 1] for depth d
+};
+std::vector<PerftLine> ReadPerftLines();
 
 }  // namespace kelvara
