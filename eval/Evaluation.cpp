@@ -109,15 +109,25 @@ struct Scorer {
         state.mg += sign * mg;
         state.eg += sign * eg;
     }
-    // The piece's square value, also tallied apart for a trace.
-    void AddSquare(int mg, int eg) const {
-        Add(mg, eg);
-        state.squares.mg += sign * mg;
-        state.squares.eg += sign * eg;
-    }
     void Add(WeightPair pair) const { Add(pair.mg, pair.eg); }
     void Add(WeightPair pair, int count) const { Add(pair.mg * count, pair.eg * count); }
 };
+
+// The square value of a knight, bishop, rook or queen of colour `us` on square s; the piece walk
+// adds it, and a trace reads it again to show the pieces' squares apart.
+inline WeightPair PieceSquareValue(PieceCode kind, Colour us, Square s) {
+    const Square rs = us == White ? s : 63 - s;
+    switch (kind) {
+        case Knight:
+            return {KnightSquareMg[rs], KnightSquareEg[rs]};
+        case Bishop:
+            return {BishopSquareMg[rs], BishopSquareEg[rs]};
+        case Rook:
+            return {RookSquareMg[rs], 0};
+        default:
+            return {QueenSquareMg[rs], QueenSquareEg[rs]};
+    }
+}
 
 // The enemy men a piece of colour `us` may attack without meeting a pawn's recapture.
 Bitboard Undefended(const EvalState& state, Colour them) {
@@ -192,9 +202,8 @@ void EvaluateKnight(const Position& position, Colour us, Square s, EvalState& st
     const PieceWeights& w = KnightWeights;
     const Bitboard attacks = KnightAttacks[s];
     const Bitboard free = Undefended(state, them);
-    const Square rs = us == White ? s : 63 - s;
 
-    score.AddSquare(KnightSquareMg[rs], KnightSquareEg[rs]);
+    score.Add(PieceSquareValue(Knight, us, s));
     CommonTerms(us, s, attacks, KnightSlot, w, state, score);
     if (attacks & position.pieceBB[-Pawn * sign] & free) score.Add(w.pawnTarget);
     if (attacks & position.pieceBB[-Bishop * sign] & free) score.Add(w.pieceTarget);
@@ -220,7 +229,6 @@ void EvaluateBishop(const Position& position, Colour us, Square s, EvalState& st
     const Scorer score{state, sign};
     const PieceWeights& w = BishopWeights;
     const Bitboard enemyPawns = position.pieceBB[-Pawn * sign];
-    const Square rs = us == White ? s : 63 - s;
 
     // A bishop shut in on a7 or h7 by a pawn on b6 or g6 is all but lost.
     const Square trapA = us == White ? A7 : A2, trapH = us == White ? H7 : H2;
@@ -231,7 +239,7 @@ void EvaluateBishop(const Position& position, Colour us, Square s, EvalState& st
 
     const Bitboard attacks = BishopAttacks(position, s);
     const Bitboard free = Undefended(state, them);
-    score.AddSquare(BishopSquareMg[rs], BishopSquareEg[rs]);
+    score.Add(PieceSquareValue(Bishop, us, s));
     CommonTerms(us, s, attacks, BishopSlot, w, state, score);
     if (attacks & enemyPawns & free) score.Add(w.pawnTarget);
     if (attacks & position.pieceBB[-Knight * sign] & free) score.Add(w.pieceTarget);
@@ -263,7 +271,7 @@ void EvaluateRook(const Position& position, Colour us, Square s, EvalState& stat
         (state.materialFlags & (us == White ? MAT_WHITE_QUEEN : MAT_BLACK_QUEEN)) != 0;
     const Square ownKing = position.kingSquare[us], enemyKing = position.kingSquare[them];
 
-    score.AddSquare(RookSquareMg[us == White ? s : 63 - s], 0);
+    score.Add(PieceSquareValue(Rook, us, s));
     CommonTerms(us, s, attacks, RookSlot, w, state, score);
     if ((attacks & state.kingZone[them]) && ownQueen) score.Add(RookZoneWithQueenMg, 0);
     if (attacks & enemyPawns & free) score.Add(w.pawnTarget);
@@ -312,9 +320,8 @@ void EvaluateQueen(const Position& position, Colour us, Square s, EvalState& sta
     const Scorer score{state, sign};
     const PieceWeights& w = QueenWeights;
     const Bitboard attacks = QueenAttacks(position, s);
-    const Square rs = us == White ? s : 63 - s;
 
-    score.AddSquare(QueenSquareMg[rs], QueenSquareEg[rs]);
+    score.Add(PieceSquareValue(Queen, us, s));
     CommonTerms(us, s, attacks, QueenSlot, w, state, score);
     // Any man no pawn protects, the king included.
     if (attacks & position.colorBB[them] & Undefended(state, them)) score.Add(w.pieceTarget);
@@ -361,11 +368,15 @@ constexpr KindWalk KindWalks[] = {{Knight, EvaluateKnight, EvalTerm::Knights},
     for (const KindWalk& walk : KindWalks)
         for (Colour colour : {White, Black}) {
             const int mg = state.mg, eg = state.eg;
-            const WeightPair squares = state.squares;
             EvaluateKindOf(position, walk.kind, walk.terms, colour, state);
             const int sign = SignOf(colour);
-            const WeightPair square = {sign * (state.squares.mg - squares.mg),
-                                       sign * (state.squares.eg - squares.eg)};
+            WeightPair square = {0, 0};
+            for (Bitboard pieces = position.pieceBB[walk.kind * sign]; pieces;
+                 pieces &= pieces - 1) {
+                const WeightPair value = PieceSquareValue(walk.kind, colour, LowestBit(pieces));
+                square.mg += value.mg;
+                square.eg += value.eg;
+            }
             TraceOwn(*state.trace, EvalTerm::PieceSquares, colour, square.mg, square.eg);
             TraceOwn(*state.trace, walk.term, colour, sign * (state.mg - mg) - square.mg,
                      sign * (state.eg - eg) - square.eg);

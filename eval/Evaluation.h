@@ -80,8 +80,7 @@ struct EvalState {
     int attackerCount[2];  // pieces reaching the enemy king's zone
     int attackWeight[2];
     int threatCount[2];
-    WeightPair squares;  // the pieces' square values within mg and eg
-    EvalTrace* trace;    // where the piece walk is recorded, or null
+    EvalTrace* trace;  // where the piece walk is recorded, or null
 };
 
 // Starts the state: zero scores and tallies, no trace, the pawn attacks, king zones and mobility
