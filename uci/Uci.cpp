@@ -18,6 +18,7 @@
 #include "movegen/MoveGen.h"
 #include "ordering/History.h"
 #include "search/Search.h"
+#include "uci/UciConsole.h"
 
 namespace kelvara {
 

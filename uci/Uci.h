@@ -1,9 +1,8 @@
-// uci/Uci.h: the engine front end: the console layer (line input that never blocks, one write
-// per output line, the millisecond tick), the engine record with start-up, the command loop and
-// its handlers, and the budget and poll of a search.
+// uci/Uci.h: the engine front end: the engine record with start-up, the command loop and its
+// handlers, and the budget and poll of a search. It talks to the outside only through the
+// console layer (uci/UciConsole.h).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,25 +12,6 @@
 #include "search/Search.h"
 
 namespace kelvara {
-
-// Console layer.
-// The longest input line taken whole; a longer one is dropped up to its line end.
-inline constexpr std::size_t MaxInputLine = 2 * 1024 * 1024;
-// Sets the console up; also forgets any buffered input.
-void InitConsole();
-// True when a complete input line waits, or input has ended. Never blocks.
-bool InputAvailable();
-// The next complete line, trimmed of spaces and control bytes at both ends; "quit" once the
-// input has ended. Call only after InputAvailable returned true.
-std::string ReadInput();
-// Writes the text and one line feed with a single write call.
-void WriteLine(std::string_view text);
-// Milliseconds from a fixed origin; wraps at 2^32.
-std::uint32_t Tick();
-// Pauses about 25 ms, returning early when input arrives.
-void IdleWait();
-// Waits up to the given time for input; true when InputAvailable would now be true.
-bool WaitForInput(int milliseconds);
 
 // The engine between commands. The program entry creates the one record and hands it to the
 // command loop; every command reaches the game and the options through it.

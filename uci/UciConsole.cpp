@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "uci/Uci.h"
-
 namespace kelvara {
 
 namespace {

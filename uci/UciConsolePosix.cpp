@@ -7,7 +7,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "uci/Uci.h"
 #include "uci/UciConsole.h"
 
 namespace kelvara {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "uci/Uci.h"
 #include "uci/UciConsole.h"
 
 namespace kelvara {

@@ -9,6 +9,7 @@
 #include "board/move.h"
 #include "movegen/MoveGen.h"
 #include "uci/Uci.h"
+#include "uci/UciConsole.h"
 
 namespace kelvara {
 

@@ -6,6 +6,7 @@
 #include "board/Board.h"
 #include "search/Search.h"
 #include "uci/Uci.h"
+#include "uci/UciConsole.h"
 
 namespace kelvara {
 

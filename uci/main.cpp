@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "uci/Uci.h"
+#include "uci/UciConsole.h"
 
 namespace {
 

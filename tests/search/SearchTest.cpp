@@ -17,6 +17,7 @@
 #include "ordering/History.h"
 #include "search/Search.h"
 #include "uci/Uci.h"
+#include "uci/UciConsole.h"
 
 namespace kelvara {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "uci/Uci.h"
+#include "uci/UciConsole.h"
 
 namespace kelvara {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "board/Board.h"
 #include "uci/Uci.h"
+#include "uci/UciConsole.h"
 
 namespace kelvara {
 namespace {
