@@ -55,6 +55,14 @@ std::uint8_t GenerationBound(int generation, Bound bound) {
     return static_cast<std::uint8_t>(generation | bound << HashBoundShift);
 }
 
+int EntryGeneration(const HashEntry& entry) {
+    return entry.generationBound & HashGenerationMask;
+}
+
+Bound EntryBound(const HashEntry& entry) {
+    return static_cast<Bound>(entry.generationBound >> HashBoundShift);
+}
+
 // The table's memory comes straight from the system's pages where it has a page allocator:
 // freed, they go back to the system at once, where the C library's heap would keep them for
 // later requests, and the advice to back them with huge pages (where the system offers it)
@@ -123,16 +131,25 @@ void HashRelease() {
     hashTable = {nullptr, 0, 0, 0};
 }
 
-int HashProbe(const Position& position, Move excluded) {
+HashHit HashProbe(const Position& position, Move excluded) {
     const std::uint64_t key = KeyInUse(position, excluded);
     const HashEntry* bucket = BucketOf(key);
-    for (int i = 0; i < HashBucketSize; ++i)
-        if (KeyMatches(bucket[i], key)) return static_cast<int>(bucket + i - hashTable.entries);
-    return -1;
+    for (int i = 0; i < HashBucketSize; ++i) {
+        const HashEntry& entry = bucket[i];
+        if (KeyMatches(entry, key))
+            return {true,
+                    entry.move,
+                    entry.depth,
+                    EntryBound(entry),
+                    entry.score - HashScoreOffset,
+                    entry.eval - HashScoreOffset};
+    }
+    return {};
 }
 
 void HashStore(const Position& position, Score score, Depth depth, Score staticEval, Move excluded,
-               int generation, Move move, Bound bound) {
+               Move move, Bound bound) {
+    const int generation = hashTable.generation;
     const std::uint64_t key = KeyInUse(position, excluded);
     HashEntry* bucket = BucketOf(key);
 
@@ -158,7 +175,7 @@ void HashStore(const Position& position, Score score, Depth depth, Score staticE
     for (int i = 0; i < HashBucketSize; ++i) {
         const HashEntry& entry = bucket[i];
         const int value =
-            (HashEntryGeneration(entry) != generation ? StaleEntryBonus : 0) - entry.depth;
+            (EntryGeneration(entry) != generation ? StaleEntryBonus : 0) - entry.depth;
         if (value > victimValue) {
             victimValue = value;
             victim = bucket + i;

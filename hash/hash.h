@@ -50,7 +50,7 @@ inline constexpr std::uint8_t HashGenerationMask = (1 << HashBoundShift) - 1;
 static_assert(HashGenerations <= HashGenerationMask && (BOUND_EXACT << HashBoundShift) <= 255);
 
 // The one transposition table, owned here: HashResize and HashRelease set its memory and size,
-// HashClear and HashNewSearch its generation, which the search stamps on what it stores.
+// HashClear and HashNewSearch its generation, which HashStore stamps on every entry it writes.
 struct HashTable {
     HashEntry* entries;
     std::size_t bucketCount;
@@ -78,33 +78,26 @@ bool HashResize(std::size_t bucketCount);
 void HashClear();
 void HashNewSearch();
 void HashRelease();
-// Index of the entry for the position, or -1. A non-zero excluded (the move left out of a
-// verification search) selects the excluded-move key.
-int HashProbe(const Position& position, Move excluded);
-// score must already be node-relative (ScoreToHash).
+
+// What a probe found: the entry's fields as the search reads them, or found false and the rest
+// zero when no entry holds the key.
+struct HashHit {
+    bool found;
+    Move move;
+    Depth depth;  // the draft, half plies
+    Bound bound;
+    Score score;  // node-relative, as stored (ScoreFromHash)
+    Score eval;
+};
+
+// The entry for the position. A non-zero excluded (the move left out of a verification search)
+// selects the excluded-move key.
+HashHit HashProbe(const Position& position, Move excluded);
+// score must already be node-relative (ScoreToHash); the entry gets the current generation.
 void HashStore(const Position& position, Score score, Depth depth, Score staticEval, Move excluded,
-               int generation, Move move, Bound bound);
+               Move move, Bound bound);
 
 Score ScoreToHash(Score score, int ply);
 Score ScoreFromHash(Score score, int ply);
-
-inline int HashEntryGeneration(const HashEntry& entry) {
-    return entry.generationBound & HashGenerationMask;
-}
-inline Bound HashEntryBound(const HashEntry& entry) {
-    return static_cast<Bound>(entry.generationBound >> HashBoundShift);
-}
-inline Depth HashEntryDepth(const HashEntry& entry) {
-    return entry.depth;
-}
-inline Move HashEntryMove(const HashEntry& entry) {
-    return entry.move;
-}
-inline Score HashEntryScore(const HashEntry& entry) {
-    return entry.score - HashScoreOffset;
-}
-inline Score HashEntryEval(const HashEntry& entry) {
-    return entry.eval - HashScoreOffset;
-}
 
 }  // namespace kelvara

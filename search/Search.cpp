@@ -75,24 +75,6 @@ inline void CountNode(SearchClock& clock) {
     CountTowardsPoll(clock);
 }
 
-// A table entry as the search reads it.
-struct HashHit {
-    Move move;
-    Depth depth;
-    Bound bound;
-    Score score;  // node-relative, as stored
-    Score eval;
-};
-
-bool ReadHash(const Position& position, Move excluded, HashHit& hit) {
-    const int index = HashProbe(position, excluded);
-    if (index < 0) return false;
-    const HashEntry& entry = hashTable.entries[index];
-    hit = {HashEntryMove(entry), HashEntryDepth(entry), HashEntryBound(entry),
-           HashEntryScore(entry), HashEntryEval(entry)};
-    return true;
-}
-
 // The line m followed by the child's line. A line never outgrows its record: the ply limit
 // keeps the child's line far shorter, and the bound makes that independent of it.
 void PrependMove(PvLine& pv, Move move, const PvLine& child) {
@@ -366,8 +348,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     int moveCount = 0, triedCount = 0;
     Score best = -MateScore;
     auto store = [&](Score score, Depth draft, Bound bound, Move move) {
-        HashStore(position, ScoreToHash(score, ply), draft, staticEval, excludedMove,
-                  hashTable.generation, move, bound);
+        HashStore(position, ScoreToHash(score, ply), draft, staticEval, excludedMove, move, bound);
     };
 
     // Mate-distance pruning
@@ -375,12 +356,11 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     if (MateScore - ply <= alpha) return alpha;
 
     // Transposition table
-    HashHit hit;
-    const bool found = ReadHash(position, excludedMove, hit);
+    const HashHit hit = HashProbe(position, excludedMove);
     Score ttScore = -MateScore;
     Bound ttBound = BOUND_NONE;
     Depth ttDepth = -64;
-    if (found) {
+    if (hit.found) {
         hashMove = hit.move;
         ttScore = ScoreFromHash(hit.score, ply);
         ttBound = hit.bound;
@@ -399,7 +379,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
 
     // Static evaluation, cached in the table for later visits and the quiescence search
     if (!position.inCheck) {
-        if (!found) {
+        if (!hit.found) {
             staticEval = Evaluate(position);
             store(NoScore, NoDraft, BOUND_NONE, NoMove);
         } else {
@@ -409,7 +389,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
 
     // A table bound at least as deep as this node narrows the guess the prunings judge by.
     Score refinedEval = staticEval;
-    if (found && !position.inCheck && depth >= ttDepth) {
+    if (hit.found && !position.inCheck && depth >= ttDepth) {
         if ((ttBound == BOUND_LOWER || ttBound == BOUND_EXACT) && ttScore > refinedEval)
             refinedEval = ttScore;
         if ((ttBound == BOUND_UPPER || ttBound == BOUND_EXACT) && ttScore < refinedEval)
@@ -619,9 +599,8 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
     const bool inCheck = position.inCheck;
 
     // Transposition table: every stored draft is at least 0, so any bound that fits cuts off
-    HashHit hit;
-    const bool found = ReadHash(position, 0, hit);
-    if (found) {
+    const HashHit hit = HashProbe(position, NoMove);
+    if (hit.found) {
         const Score ttScore = ScoreFromHash(hit.score, ply);
         if (!pvNode && hit.depth >= qdepth && BoundAllowsCutoff(hit.bound, ttScore, alpha, beta)) {
             SetTableLine(pv, hit.move);
@@ -633,14 +612,14 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
     // not in check) would stand pat on -32000, so it is evaluated afresh.
     Score staticEval = -MateScore;
     if (!inCheck) {
-        staticEval = found ? hit.eval : -MateScore;
+        staticEval = hit.found ? hit.eval : -MateScore;
         if (staticEval == -MateScore) staticEval = Evaluate(position);
     }
     Score best = staticEval;
     if (staticEval >= beta) {
-        if (!found)
-            HashStore(position, ScoreToHash(staticEval, ply), NoDraft, staticEval, NoMove,
-                      hashTable.generation, NoMove, BOUND_LOWER);
+        if (!hit.found)
+            HashStore(position, ScoreToHash(staticEval, ply), NoDraft, staticEval, NoMove, NoMove,
+                      BOUND_LOWER);
         return staticEval;
     }
     if (staticEval > alpha) alpha = staticEval;
@@ -695,8 +674,8 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
 
     const Bound bound = best <= origAlpha ? BOUND_UPPER : best >= beta ? BOUND_LOWER : BOUND_EXACT;
     if (!clock.stopSearch)
-        HashStore(position, ScoreToHash(best, ply), NoDraft, staticEval, NoMove,
-                  hashTable.generation, pv.moves[0], bound);
+        HashStore(position, ScoreToHash(best, ply), NoDraft, staticEval, NoMove, pv.moves[0],
+                  bound);
     return best;
 }
 

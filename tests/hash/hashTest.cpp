@@ -30,13 +30,11 @@ protected:
         return position;
     }
     static void Store(std::uint64_t key, Depth depth, Move move = 0, Score score = 0,
-                      Bound bound = BOUND_EXACT, Score eval = 0,
-                      int generation = hashTable.generation) {
-        HashStore(At(key), score, depth, eval, 0, generation, move, bound);
+                      Bound bound = BOUND_EXACT, Score eval = 0) {
+        HashStore(At(key), score, depth, eval, 0, move, bound);
     }
-    static const HashEntry* Find(std::uint64_t key, Move excluded = 0) {
-        const int index = HashProbe(At(key), excluded);
-        return index < 0 ? nullptr : &hashTable.entries[index];
+    static HashHit Find(std::uint64_t key, Move excluded = 0) {
+        return HashProbe(At(key), excluded);
     }
 };
 
@@ -46,7 +44,7 @@ TEST_F(Hash, ClearEmptiesTheTableAndResetsTheGeneration) {
     HashNewSearch();
     HashClear();
     EXPECT_EQ(hashTable.generation, 0);
-    EXPECT_EQ(Find(0x1234), nullptr);
+    EXPECT_FALSE(Find(0x1234).found);
 }
 
 TEST_F(Hash, GenerationsCycleThroughThirtyOneValues) {
@@ -60,87 +58,84 @@ TEST_F(Hash, GenerationsCycleThroughThirtyOneValues) {
 
 TEST_F(Hash, StoredFieldsReadBack) {
     constexpr Move move = 0x8000 | (36 << 6) | 12;
-    Store(0xfedcba9876543210ULL, 14, move, -31990, BOUND_LOWER, -250, 17);
-    const HashEntry* entry = Find(0xfedcba9876543210ULL);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(HashEntryMove(*entry), move);
-    EXPECT_EQ(HashEntryScore(*entry), -31990);
-    EXPECT_EQ(HashEntryBound(*entry), BOUND_LOWER);
-    EXPECT_EQ(HashEntryDepth(*entry), 14);
-    EXPECT_EQ(HashEntryEval(*entry), -250);
-    EXPECT_EQ(HashEntryGeneration(*entry), 17);
+    Store(0xfedcba9876543210ULL, 14, move, -31990, BOUND_LOWER, -250);
+    const HashHit hit = Find(0xfedcba9876543210ULL);
+    ASSERT_TRUE(hit.found);
+    EXPECT_EQ(hit.move, move);
+    EXPECT_EQ(hit.score, -31990);
+    EXPECT_EQ(hit.bound, BOUND_LOWER);
+    EXPECT_EQ(hit.depth, 14);
+    EXPECT_EQ(hit.eval, -250);
 }
 
 TEST_F(Hash, AShallowerResultRefreshesOnlyTheEval) {
     Store(0x77, 10, 100, 50, BOUND_EXACT, 20);
     Store(0x77, 6, 200, -80, BOUND_UPPER, 35);
-    const HashEntry* entry = Find(0x77);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(HashEntryDepth(*entry), 10);
-    EXPECT_EQ(HashEntryMove(*entry), 100);
-    EXPECT_EQ(HashEntryScore(*entry), 50);
-    EXPECT_EQ(HashEntryBound(*entry), BOUND_EXACT);
-    EXPECT_EQ(HashEntryEval(*entry), 35);
+    const HashHit hit = Find(0x77);
+    ASSERT_TRUE(hit.found);
+    EXPECT_EQ(hit.depth, 10);
+    EXPECT_EQ(hit.move, 100);
+    EXPECT_EQ(hit.score, 50);
+    EXPECT_EQ(hit.bound, BOUND_EXACT);
+    EXPECT_EQ(hit.eval, 35);
 }
 
 TEST_F(Hash, ADeeperResultWithoutAMoveKeepsTheStoredMove) {
     Store(0x77, 4, 300, 10, BOUND_LOWER, 0);
     Store(0x77, 6, 0, 40, BOUND_UPPER, 5);
-    const HashEntry* entry = Find(0x77);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(HashEntryDepth(*entry), 6);
-    EXPECT_EQ(HashEntryMove(*entry), 300);
-    EXPECT_EQ(HashEntryScore(*entry), 40);
-    EXPECT_EQ(HashEntryBound(*entry), BOUND_UPPER);
+    const HashHit hit = Find(0x77);
+    ASSERT_TRUE(hit.found);
+    EXPECT_EQ(hit.depth, 6);
+    EXPECT_EQ(hit.move, 300);
+    EXPECT_EQ(hit.score, 40);
+    EXPECT_EQ(hit.bound, BOUND_UPPER);
 }
 
 TEST_F(Hash, ANewKeyReplacesTheFirstShallowestEntryOfTheSearch) {
     const Depth depths[4] = {9, 3, 7, 3};
     for (std::uint32_t i = 0; i < 4; ++i) Store(KeyInBucketZero(i + 1), depths[i]);
     Store(KeyInBucketZero(9), 5);
-    EXPECT_EQ(Find(KeyInBucketZero(2)), nullptr);
-    EXPECT_EQ(Find(KeyInBucketZero(9)), &hashTable.entries[1]);
-    for (std::uint32_t tag : {1u, 3u, 4u}) EXPECT_NE(Find(KeyInBucketZero(tag)), nullptr);
+    EXPECT_FALSE(Find(KeyInBucketZero(2)).found);
+    for (std::uint32_t tag : {1u, 3u, 4u, 9u}) EXPECT_TRUE(Find(KeyInBucketZero(tag)).found);
 }
 
+// A store stamps the generation of the search that makes it: the three shallow entries
+// written again after HashNewSearch stay, the deep one of the search before goes.
 TEST_F(Hash, ANewKeyEvictsAnEntryOfAnEarlierSearchFirst) {
-    Store(KeyInBucketZero(1), 1);
-    Store(KeyInBucketZero(2), 20);
-    Store(KeyInBucketZero(3), 1);
-    Store(KeyInBucketZero(4), 1);
-    // Age the deep entry as if the search before had written it.
-    hashTable.entries[1].generationBound =
-        static_cast<std::uint8_t>(30 | BOUND_EXACT << HashBoundShift);
+    const Depth depths[4] = {1, 20, 1, 1};
+    for (std::uint32_t i = 0; i < 4; ++i) Store(KeyInBucketZero(i + 1), depths[i]);
+    HashNewSearch();
+    for (std::uint32_t tag : {1u, 3u, 4u}) Store(KeyInBucketZero(tag), 1);
     Store(KeyInBucketZero(9), 1);
-    EXPECT_EQ(Find(KeyInBucketZero(2)), nullptr);
-    EXPECT_EQ(Find(KeyInBucketZero(9)), &hashTable.entries[1]);
+    EXPECT_FALSE(Find(KeyInBucketZero(2)).found);
+    for (std::uint32_t tag : {1u, 3u, 4u, 9u}) EXPECT_TRUE(Find(KeyInBucketZero(tag)).found);
 }
 
 TEST_F(Hash, NegativeDepthsAreStoredAsZero) {
     Store(0x55, -3);
-    const HashEntry* entry = Find(0x55);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(HashEntryDepth(*entry), 0);
+    const HashHit hit = Find(0x55);
+    ASSERT_TRUE(hit.found);
+    EXPECT_EQ(hit.depth, 0);
     Store(0x55, 0, 9, 1);  // a later result at depth 0 still replaces it
-    EXPECT_EQ(HashEntryMove(*Find(0x55)), 9);
+    EXPECT_EQ(Find(0x55).move, 9);
 }
 
 TEST_F(Hash, TheExcludedMoveKeySeparatesResults) {
     Store(0x4242, 8, 123);
-    EXPECT_EQ(Find(0x4242, 777), nullptr);
-    HashStore(At(0x4242), 0, 3, 0, 777, hashTable.generation, 456, BOUND_LOWER);
-    EXPECT_EQ(HashEntryMove(*Find(0x4242, 777)), 456);
-    EXPECT_EQ(HashEntryMove(*Find(0x4242)), 123);
-    EXPECT_EQ(Find(0x4242 ^ ExcludedMoveKey), Find(0x4242, 1));
+    EXPECT_FALSE(Find(0x4242, 777).found);
+    HashStore(At(0x4242), 0, 3, 0, 777, 456, BOUND_LOWER);
+    EXPECT_EQ(Find(0x4242, 777).move, 456);
+    EXPECT_EQ(Find(0x4242).move, 123);
+    EXPECT_EQ(Find(0x4242 ^ ExcludedMoveKey).move, 456);
 }
 
 TEST_F(Hash, ResizeClearsAndNeverLeavesAnEmptyTable) {
     Store(0x99, 4);
     ASSERT_TRUE(HashResize(0));
     EXPECT_EQ(hashTable.bucketCount, 1u);
-    EXPECT_EQ(Find(0x99), nullptr);
+    EXPECT_FALSE(Find(0x99).found);
     Store(0x99, 4);  // every key lands in the one bucket
-    EXPECT_NE(Find(0x99), nullptr);
+    EXPECT_TRUE(Find(0x99).found);
     ASSERT_TRUE(HashResize(1024));
 }
 
@@ -150,7 +145,7 @@ TEST_F(Hash, AFailedResizeKeepsTheOldTable) {
     EXPECT_FALSE(HashResize(MaxHashBuckets + 1));
     EXPECT_EQ(hashTable.entries, before);
     EXPECT_EQ(hashTable.bucketCount, 1024u);
-    EXPECT_EQ(HashEntryMove(*Find(0x99)), 31);
+    EXPECT_EQ(Find(0x99).move, 31);
 }
 
 // The bucket index multiplies by a reciprocal instead of dividing: it must be the remainder of

@@ -168,10 +168,10 @@ TEST_F(SelectiveSearch, MateFoundAfterAPassIsCutToBeta) {
     const Score eval = Evaluate(position);
     const Score beta = eval + 150;  // only a mate clears it, and a pass is still worth trying
     EXPECT_EQ(Search(beta - 1, beta, 12), beta);
-    const int entry = HashProbe(position, 0);
-    ASSERT_GE(entry, 0);
-    EXPECT_EQ(ScoreFromHash(HashEntryScore(hashTable.entries[entry]), NodePly), beta);
-    EXPECT_EQ(HashEntryBound(hashTable.entries[entry]), BOUND_LOWER);
+    const HashHit hit = HashProbe(position, NoMove);
+    ASSERT_TRUE(hit.found);
+    EXPECT_EQ(ScoreFromHash(hit.score, NodePly), beta);
+    EXPECT_EQ(hit.bound, BOUND_LOWER);
 }
 
 TEST_F(SelectiveSearch, FutilitySparesTheHashMoveKillersChecksAndPvNodes) {
@@ -198,18 +198,17 @@ TEST_F(SelectiveSearch, FutilitySparesTheHashMoveKillersChecksAndPvNodes) {
         const Score alpha = eval + 500;
         const Move knightMove = TextToMove("h1g3", position);
         if (c.exempt == HashMove)
-            HashStore(position, NoScore, NoDraft, eval, NoMove, hashTable.generation, knightMove,
-                      BOUND_NONE);
+            HashStore(position, NoScore, NoDraft, eval, NoMove, knightMove, BOUND_NONE);
         if (c.exempt == Killer) tables.killers[NodePly][1] = knightMove;
         const Score v = Search(alpha, c.exempt == Pv ? alpha + 100 : alpha + 1, 4, false);
         if (c.allPruned) {
             // The best futility value is that of the early moves, judged one ply down.
             EXPECT_EQ(v, eval + FutilityMargin[2]);
             EXPECT_EQ(clock.nodeCount, 1u);
-            const int entry = HashProbe(position, 0);
-            ASSERT_GE(entry, 0);
-            EXPECT_EQ(HashEntryBound(hashTable.entries[entry]), BOUND_UPPER);
-            EXPECT_EQ(HashEntryMove(hashTable.entries[entry]), 0);
+            const HashHit hit = HashProbe(position, NoMove);
+            ASSERT_TRUE(hit.found);
+            EXPECT_EQ(hit.bound, BOUND_UPPER);
+            EXPECT_EQ(hit.move, 0);
         } else {
             EXPECT_GT(clock.nodeCount, 1u);
         }
@@ -321,7 +320,7 @@ TEST_F(SelectiveSearch, SingularTestNeedsADeepEnoughTableMove) {
         const Score eval = Evaluate(position);
         // No pass: in a non-PV node the null move would answer first.
         Search(c.pv ? -MateScore : eval - 60, c.pv ? MateScore : eval - 59, c.depth, false);
-        EXPECT_EQ(HashProbe(position, 1) >= 0, c.tested);
+        EXPECT_EQ(HashProbe(position, 1).found, c.tested);
     }
 }
 

@@ -310,8 +310,7 @@ TEST_F(Search, TableCutsOffOnlyOutsidePvNodesAfterMateDistancePruning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HashClear();
-        HashStore(position, Planted, 40, Evaluate(position), NoMove, hashTable.generation, NoMove,
-                  BOUND_EXACT);
+        HashStore(position, Planted, 40, Evaluate(position), NoMove, NoMove, BOUND_EXACT);
         ResetSearchCounters(clock);
         clock.startTick = Tick();
         const Score v = AlphaBeta(nodeRun, Frame(ply), c.alpha, c.beta, depth);
@@ -380,11 +379,11 @@ TEST_F(Search, QuiescenceStoresTheBoundItsWindowGives) {
         ResetSearchCounters(clock);
         clock.startTick = Tick();
         EXPECT_EQ(Quiesce(nodeRun, Frame(1), c.alpha, c.beta, 0), eval);
-        const int entry = HashProbe(position, 0);
-        ASSERT_GE(entry, 0);
-        EXPECT_EQ(HashEntryBound(hashTable.entries[entry]), c.bound);
-        EXPECT_EQ(HashEntryDepth(hashTable.entries[entry]), 0);
-        EXPECT_EQ(ScoreFromHash(HashEntryScore(hashTable.entries[entry]), 1), eval);
+        const HashHit hit = HashProbe(position, NoMove);
+        ASSERT_TRUE(hit.found);
+        EXPECT_EQ(hit.bound, c.bound);
+        EXPECT_EQ(hit.depth, 0);
+        EXPECT_EQ(ScoreFromHash(hit.score, 1), eval);
     }
 }
 
@@ -397,28 +396,27 @@ TEST_F(Search, CutoffsAndExactResultsAreRecorded) {
     const Move knightMove = TextToMove("h1g3", position);
     ClearHistory(tables);
     HashClear();
-    HashStore(position, NoScore, NoDraft, eval, NoMove, hashTable.generation, knightMove,
-              BOUND_NONE);
+    HashStore(position, NoScore, NoDraft, eval, NoMove, knightMove, BOUND_NONE);
     ResetSearchCounters(clock);
     clock.startTick = Tick();
     const Score beta = eval - 1000;
     EXPECT_GE(AlphaBeta(nodeRun, Frame(ply, false), beta - 1, beta, 4), beta);
     EXPECT_EQ(tables.history[Knight][G3], HistoryBonus[4]);
     EXPECT_EQ(tables.killers[ply][0], knightMove);
-    int entry = HashProbe(position, 0);
-    ASSERT_GE(entry, 0);
-    EXPECT_EQ(HashEntryBound(hashTable.entries[entry]), BOUND_LOWER);
-    EXPECT_EQ(HashEntryMove(hashTable.entries[entry]), knightMove);
+    HashHit hit = HashProbe(position, NoMove);
+    ASSERT_TRUE(hit.found);
+    EXPECT_EQ(hit.bound, BOUND_LOWER);
+    EXPECT_EQ(hit.move, knightMove);
 
     HashClear();
     ResetSearchCounters(clock);
     const Score v = AlphaBeta(nodeRun, Frame(ply), -MateScore, MateScore, 4);
     EXPECT_LT(std::abs(v), MateBound);
     ASSERT_GT(line.count, 0);
-    entry = HashProbe(position, 0);
-    ASSERT_GE(entry, 0);
-    EXPECT_EQ(HashEntryBound(hashTable.entries[entry]), BOUND_EXACT);
-    EXPECT_EQ(HashEntryMove(hashTable.entries[entry]), line.moves[0]);
+    hit = HashProbe(position, NoMove);
+    ASSERT_TRUE(hit.found);
+    EXPECT_EQ(hit.bound, BOUND_EXACT);
+    EXPECT_EQ(hit.move, line.moves[0]);
 }
 
 // The root search orders its list by the scores it is given, highest first and stable, and

@@ -130,10 +130,10 @@ TEST_F(Uci, HashOptionResizesWithinTheAdvertisedRange) {
 
 TEST_F(Uci, NewGameClearsTheTableAndSetsTheStartPosition) {
     Run("position startpos moves e2e4 e7e5");
-    HashStore(game, 10, 4, 0, NoMove, hashTable.generation, NoMove, BOUND_EXACT);
+    HashStore(game, 10, 4, 0, NoMove, NoMove, BOUND_EXACT);
     HashNewSearch();
     Run("ucinewgame");
-    EXPECT_EQ(HashProbe(game, NoMove), -1);
+    EXPECT_FALSE(HashProbe(game, NoMove).found);
     EXPECT_EQ(hashTable.generation, 0);
     EXPECT_EQ(Fen(), StartFen);
 }
