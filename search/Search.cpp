@@ -68,10 +68,10 @@ int NonPawnPieces(const Position& position) {
 // a poll interval takes, and a search must never run past it. An offline search (the bench)
 // reads no input, so that a closed or busy input cannot change its node count.
 inline void CountNode(SearchClock& clock) {
-    ++clock.nodeCount;
-    if ((clock.nodeCount & ClockCheckMask) == 0 &&
-        clock.tick() - clock.startTick >= clock.allottedTime)
-        clock.stopSearch = true;
+    ++clock.state.nodeCount;
+    if ((clock.state.nodeCount & ClockCheckMask) == 0 &&
+        clock.hooks.tick() - clock.budget.startTick >= clock.budget.allottedTime)
+        clock.state.stopSearch = true;
     CountTowardsPoll(clock);
 }
 
@@ -108,12 +108,12 @@ Move BestStaticRootMove(const MoveList& rootList) {
 // "go searchmoves": keeps the listed root moves in their generation order. A list that names
 // no legal move is ignored, so the answer is still a legal move.
 void RestrictRootMoves(SearchClock& clock, MoveList& rootList) {
-    if (clock.searchMoveCount == 0) return;
+    if (clock.limits.searchMoveCount == 0) return;
     int kept = 0;
     for (int i = 1; i <= rootList.count; ++i) {
         const Move move = rootList.moves[i];
-        const Move* begin = clock.searchMoves;
-        const Move* end = begin + clock.searchMoveCount;
+        const Move* begin = clock.limits.searchMoves;
+        const Move* end = begin + clock.limits.searchMoveCount;
         if (std::find(begin, end, move) == end) continue;
         ++kept;
         rootList.moves[kept] = move;
@@ -121,13 +121,13 @@ void RestrictRootMoves(SearchClock& clock, MoveList& rootList) {
     }
     if (kept > 0)
         rootList.count = kept;
-    else if (!clock.offline)
-        clock.writeLine("info string searchmoves names no legal move; searching all moves");
+    else if (!clock.limits.offline)
+        clock.hooks.writeLine("info string searchmoves names no legal move; searching all moves");
 }
 
 std::string ReportLine(const SearchClock& clock, int iteration, std::uint32_t elapsed, Score score,
                        const PvLine& pv) {
-    const std::uint64_t nodes = clock.nodeCount;
+    const std::uint64_t nodes = clock.state.nodeCount;
     const std::uint64_t nps = elapsed == 0 ? 0 : nodes / elapsed * 1000;
     std::string line = "info depth " + std::to_string(iteration) + " time " +
                        std::to_string(elapsed) + " nodes " + std::to_string(nodes) + " nps " +
@@ -139,16 +139,17 @@ std::string ReportLine(const SearchClock& clock, int iteration, std::uint32_t el
 }  // namespace
 
 void ResetSearchCounters(SearchClock& clock) {
-    clock.nodeCount = 0;
-    clock.stopSearch = clock.stopRequested = false;
-    clock.pollCountdown = CountdownToNextPoll(clock);
+    clock.state.nodeCount = 0;
+    clock.state.stopSearch = clock.state.stopRequested = false;
+    clock.state.pollCountdown = CountdownToNextPoll(clock);
 }
 
 // The first poll comes no later than the node limit, so "go nodes" stops on the count.
 int CountdownToNextPoll(const SearchClock& clock) {
-    if (clock.nodeLimit == 0 || clock.nodeCount >= clock.nodeLimit) return PollInterval;
+    if (clock.limits.nodeLimit == 0 || clock.state.nodeCount >= clock.limits.nodeLimit)
+        return PollInterval;
     return static_cast<int>(
-        std::min<std::uint64_t>(PollInterval, clock.nodeLimit - clock.nodeCount));
+        std::min<std::uint64_t>(PollInterval, clock.limits.nodeLimit - clock.state.nodeCount));
 }
 
 std::string ScoreText(Score score) {
@@ -184,6 +185,8 @@ void PromoteBestRootMove(MoveList& rootList, Move move) {
 
 Score IterativeDeepening(Position& position, HistoryTables& tables, SearchClock& clock,
                          PvLine& pv) {
+    const SearchLimits& limits = clock.limits;
+    SearchBudget& budget = clock.budget;
     // Preparation
     ResetSearchCounters(clock);
     ClearHistory(tables);
@@ -191,9 +194,9 @@ Score IterativeDeepening(Position& position, HistoryTables& tables, SearchClock&
     MoveList rootList;
     BuildRootMoves(position, rootList);
     RestrictRootMoves(clock, rootList);
-    clock.startTick = clock.tick();
+    budget.startTick = clock.hooks.tick();
     Score score = -MateScore, previousScore = -MateScore;
-    clock.startAllottedTime = clock.allottedTime;
+    budget.startAllottedTime = budget.allottedTime;
     SearchRun run{position, tables, clock, {}};
     // Whatever stops the search from here on, the answer is a legal move of this position.
     pv.count = 0;
@@ -202,7 +205,7 @@ Score IterativeDeepening(Position& position, HistoryTables& tables, SearchClock&
         pv.moves[0] = BestStaticRootMove(rootList);
     }
     const int lastIteration =
-        clock.depth > 0 ? std::min(clock.depth, MaxIterations) : MaxIterations;
+        limits.depth > 0 ? std::min(limits.depth, MaxIterations) : MaxIterations;
     std::string report;
     bool reportPrinted = true;
     Move reportedMove = 0;
@@ -211,40 +214,41 @@ Score IterativeDeepening(Position& position, HistoryTables& tables, SearchClock&
     int iteration = 1;
     for (; iteration <= lastIteration && rootList.count > 0; ++iteration) {
         // Budget of this iteration: more time while the score is unstable
-        clock.allottedTime = std::abs(previousScore - score) > UnstableScoreMargin
-                                 ? clock.maximumTime
-                                 : clock.startAllottedTime;
+        budget.allottedTime = std::abs(previousScore - score) > UnstableScoreMargin
+                                  ? budget.maximumTime
+                                  : budget.startAllottedTime;
         previousScore = score;
         score = RootSearch(run, -MateScore, MateScore, OnePly * (iteration - 1), rootList, pv);
-        if (clock.stopSearch) break;
+        if (clock.state.stopSearch) break;
         PromoteBestRootMove(rootList, pv.moves[0]);
 
         // Report
-        const std::uint32_t elapsed = clock.tick() - clock.startTick;
+        const std::uint32_t elapsed = clock.hooks.tick() - budget.startTick;
         report = ReportLine(clock, iteration, elapsed, score, pv);
         reportedMove = pv.moves[0];
         reportedScore = score;
-        reportPrinted = clock.reportAll || iteration > AlwaysReportedIteration ||
-                        double(elapsed) > ReportFraction * double(clock.allottedTime);
-        if (reportPrinted && !clock.offline) clock.writeLine(report);
+        reportPrinted = limits.reportAll || iteration > AlwaysReportedIteration ||
+                        double(elapsed) > ReportFraction * double(budget.allottedTime);
+        if (reportPrinted && !limits.offline) clock.hooks.writeLine(report);
 
         // Whether to start another iteration
-        if (clock.mate > 0 && score > MateBound && (MateScore - score) / 2 <= clock.mate) break;
-        if (!clock.fixedTime && double(elapsed) > StopFraction * double(clock.allottedTime) &&
-            clock.allottedTime == clock.startAllottedTime)
+        if (limits.mate > 0 && score > MateBound && (MateScore - score) / 2 <= limits.mate) break;
+        if (!limits.fixedTime && double(elapsed) > StopFraction * double(budget.allottedTime) &&
+            budget.allottedTime == budget.startAllottedTime)
             break;
         // The poll would end the next iteration at once; it is not worth starting.
-        if (elapsed >= clock.allottedTime) break;
+        if (elapsed >= budget.allottedTime) break;
     }
     // Every answer carries a score. When an interrupted iteration had already found a better
     // first move, the answer is that move, and the report is its line: the score the root
     // search returned is then that move's exact score.
-    if (clock.stopSearch && pv.count > 0 && pv.moves[0] != reportedMove && score > -MateScore) {
-        report = ReportLine(clock, iteration, clock.tick() - clock.startTick, score, pv);
+    if (clock.state.stopSearch && pv.count > 0 && pv.moves[0] != reportedMove &&
+        score > -MateScore) {
+        report = ReportLine(clock, iteration, clock.hooks.tick() - budget.startTick, score, pv);
         reportedScore = score;
         reportPrinted = false;
     }
-    if (!reportPrinted && !clock.offline) clock.writeLine(report);
+    if (!reportPrinted && !limits.offline) clock.hooks.writeLine(report);
     return reportedScore;
 }
 
@@ -268,17 +272,17 @@ Score RootSearch(SearchRun& run, Score alpha, Score beta, Depth depth, MoveList&
 
     for (int i = 1; i <= rootList.count; ++i) {
         const Move move = rootList.moves[i];
-        if (depth > CurrentMoveMinDepth && clock.allottedTime > CurrentMoveMinTime &&
-            !clock.offline)
-            clock.writeLine("info currmove " + MoveToText(move) + " currmovenumber " +
-                            std::to_string(i));
+        if (depth > CurrentMoveMinDepth && clock.budget.allottedTime > CurrentMoveMinTime &&
+            !clock.limits.offline)
+            clock.hooks.writeLine("info currmove " + MoveToText(move) + " currmovenumber " +
+                                  std::to_string(i));
         const bool givesCheck = GivesCheck(position, checkInfo, move);
         bool danger = false;
         constexpr bool rootIsPvNode = true;
         const Depth ext =
             SearchExtension(position, rootList, move, pieceCount, rootIsPvNode, givesCheck, danger);
         MakeClassifiedMove(position, move, Legality::Legal, givesCheck, undo);
-        const std::uint64_t nodesBefore = clock.nodeCount;
+        const std::uint64_t nodesBefore = clock.state.nodeCount;
         const Depth newDepth = depth + ext - OnePly;
 
         if (i == 1) {
@@ -291,17 +295,17 @@ Score RootSearch(SearchRun& run, Score alpha, Score beta, Depth depth, MoveList&
             }
             if (searchFurther) {
                 v = -AlphaBeta(run, ChildFrame(root), -alpha - 1, -alpha, newDepth);
-                if (v > alpha && !clock.stopSearch) {
+                if (v > alpha && !clock.state.stopSearch) {
                     // A new best move needs time to be confirmed.
-                    clock.allottedTime = clock.maximumTime;
+                    clock.budget.allottedTime = clock.budget.maximumTime;
                     SetTableLine(pv, move);
                     v = -AlphaBeta(run, ChildFrame(root), -beta, -alpha, newDepth);
                 }
             }
         }
-        rootList.scores[i] = int(std::min(clock.nodeCount - nodesBefore, RootNodeScoreCap));
+        rootList.scores[i] = int(std::min(clock.state.nodeCount - nodesBefore, RootNodeScoreCap));
         UnmakeMove(side, position, undo);
-        if (clock.stopSearch) break;
+        if (clock.state.stopSearch) break;
 
         if (v > best) {
             best = v;
@@ -337,7 +341,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     CountNode(clock);
 
     // Draws, the ply limit and a stop
-    if (IsDraw(position) || ply >= MaxPly || clock.stopSearch) return 0;
+    if (IsDraw(position) || ply >= MaxPly || clock.state.stopSearch) return 0;
 
     const bool pvNode = beta - alpha > 1;
     const Score origAlpha = alpha;
@@ -426,14 +430,14 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
             Score v = -AlphaBeta(run, PassFrame(frame), -beta, -alpha, depth - OnePly * reduction);
             UndoNullMove(position, undo);
             // A search cut short by the stop proves nothing and must not be stored as a bound.
-            if (clock.stopSearch) return 0;
+            if (clock.state.stopSearch) return 0;
             if (v >= beta) {
                 // A mate found after passing says nothing about a mate with the real moves.
                 if (v > MateBound) v = beta;
                 if (depth < NullVerifyMinDepth ||
                     AlphaBeta(run, NestedFrame(frame, NoMove), alpha, beta,
                               depth - NullVerifyReduction) >= beta) {
-                    if (clock.stopSearch) return 0;
+                    if (clock.state.stopSearch) return 0;
                     store(v, depth, BOUND_LOWER, NoMove);
                     return v;
                 }
@@ -550,7 +554,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
             }
         }
         UnmakeMove(side, position, undo);
-        if (clock.stopSearch) break;
+        if (clock.state.stopSearch) break;
 
         if (v > best) {
             best = v;
@@ -568,11 +572,11 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     }
 
     // Mate, stalemate, or the result of the moves searched
-    if (moveCount == 0 && !clock.stopSearch) {
+    if (moveCount == 0 && !clock.state.stopSearch) {
         if (excludedMove != 0) return alpha;
         return position.inCheck ? ply - MateScore : 0;
     }
-    if (!clock.stopSearch) {
+    if (!clock.state.stopSearch) {
         if (alpha == origAlpha)
             store(best, depth, BOUND_UPPER, NoMove);
         else
@@ -591,7 +595,7 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
     CountNode(clock);
     pv.count = 0;
     pv.moves[0] = 0;
-    if (IsDraw(position) || ply >= MaxPly || clock.stopSearch) return 0;
+    if (IsDraw(position) || ply >= MaxPly || clock.state.stopSearch) return 0;
 
     const bool pvNode = beta - alpha > 1;
     const Score origAlpha = alpha;
@@ -673,7 +677,7 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
     }
 
     const Bound bound = best <= origAlpha ? BOUND_UPPER : best >= beta ? BOUND_LOWER : BOUND_EXACT;
-    if (!clock.stopSearch)
+    if (!clock.state.stopSearch)
         HashStore(position, ScoreToHash(best, ply), NoDraft, staticEval, NoMove, pv.moves[0],
                   bound);
     return best;

@@ -33,42 +33,62 @@ struct PvLine {
 // the poll itself costs about a microsecond.
 inline constexpr int PollInterval = 4096;
 
-// One search's budget, limits, counters and stop flags. Whoever starts a search (the "go"
-// handler, the bench, a test) owns one for its length and hands it to the search by reference;
-// the front end's NewSearchClock gives a fresh one. The search reaches the program around it
-// only through the three hooks at the end: the poll, which reads the input and the clock and
-// writes the fields below, the millisecond tick, and the output of its report lines.
-struct SearchClock {
-    // Budget, in milliseconds of the tick
-    std::uint32_t startTick;          // tick at the start of the search
-    std::uint32_t allottedTime;       // current budget; reaching it stops the search
-    std::uint32_t maximumTime;        // the budget when the search needs more time
-    std::uint32_t startAllottedTime;  // the normal budget, to tell whether it was raised
-    std::uint32_t savedAllottedTime;  // the clock budget, kept aside while pondering
-    std::uint32_t savedMaximumTime;
-    // Limits; zero fields are absent
+// What a search is asked; zero fields are absent. Whoever starts the search sets them, and
+// nothing changes them while it runs.
+struct SearchLimits {
     int depth;                // last iteration to run
     int mate;                 // answer once a mate in this many moves or fewer is found
     std::uint64_t nodeLimit;  // "go nodes": stop once nodeCount reaches it
-    bool pondering;           // set by "go ponder", cleared by "ponderhit"
     bool infinite;            // "go infinite": the answer waits for "stop"
     bool fixedTime;           // "go movetime": the budget is exact, no early stop
     bool reportAll;           // print every finished iteration, not only the long ones
     bool offline;             // no "info" lines and no input: the bench depends on neither
     int searchMoveCount;      // root moves to search, 0 for all
     Move searchMoves[MaxMoves];
-    // Counters
+};
+
+// The time budget, in milliseconds of the tick. Whoever starts the search sets it; the search
+// raises and lowers allottedTime between its two bounds, and "ponderhit", read by the poll,
+// puts the saved clock budget in place.
+struct SearchBudget {
+    std::uint32_t startTick;          // tick at the start of the search
+    std::uint32_t allottedTime;       // current budget; reaching it stops the search
+    std::uint32_t maximumTime;        // the budget when the search needs more time
+    std::uint32_t startAllottedTime;  // the normal budget, to tell whether it was raised
+    std::uint32_t savedAllottedTime;  // the clock budget, kept aside while pondering
+    std::uint32_t savedMaximumTime;
+    bool pondering;  // set by "go ponder", cleared by "ponderhit"
+};
+
+// What changes at every node: the counters, and the stop flags that the search and its poll
+// set. ResetSearchCounters starts them afresh.
+struct SearchState {
     std::uint64_t nodeCount;  // nodes of this search
     int pollCountdown;        // nodes left until the next poll
-    // Stop flags, and what the poll read for the command loop to act on after the search
     bool stopSearch;          // every search level unwinds at its next check
-    bool stopRequested;       // "stop" or "quit" arrived during this search
-    bool quitRequested;       // "quit" or the end of input arrived
-    std::string heldCommand;  // a command for an idle engine; it ended the search and runs next
-    // Hooks
-    void (*poll)(SearchClock& clock);  // called when pollCountdown drops below 1
-    std::uint32_t (*tick)();           // milliseconds from a fixed origin, wrapping at 2^32
+    bool stopRequested;       // "stop", "quit" or a command for an idle engine arrived
+};
+
+struct SearchClock;
+// The search reaches the program around it only through these. The poll reads the input and
+// the clock; it writes the clock's budget and state, and what it read for later (a "quit", a
+// command that ended the search) straight into its context, which belongs to whoever started
+// the search.
+struct SearchHooks {
+    void (*poll)(SearchClock& clock, void* context);  // called when pollCountdown drops below 1
+    void* context;
+    std::uint32_t (*tick)();  // milliseconds from a fixed origin, wrapping at 2^32
     void (*writeLine)(std::string_view text);
+};
+
+// One search's limits, budget, state and hooks. Whoever starts a search (the "go" handler, the
+// bench, a test) owns one for its length and hands it to the search by reference; the front
+// end's NewSearchClock gives a fresh one.
+struct SearchClock {
+    SearchLimits limits;
+    SearchBudget budget;
+    SearchState state;
+    SearchHooks hooks;
 };
 
 // The counters of a new search: no nodes, no stop, the first poll due.
@@ -79,11 +99,11 @@ int CountdownToNextPoll(const SearchClock& clock);
 // One step of the countdown to the next poll, and the poll once it runs out; an offline search
 // only restarts the countdown. The search takes a step per node, the perft walk per subtree.
 inline void CountTowardsPoll(SearchClock& clock) {
-    if (--clock.pollCountdown >= 1) return;
-    if (clock.offline)
-        clock.pollCountdown = PollInterval;
+    if (--clock.state.pollCountdown >= 1) return;
+    if (clock.limits.offline)
+        clock.state.pollCountdown = PollInterval;
     else
-        clock.poll(clock);
+        clock.hooks.poll(clock, clock.hooks.context);
 }
 
 // One node of the search's stack. Every call of AlphaBeta and Quiesce takes the frame after its

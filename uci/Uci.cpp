@@ -146,8 +146,8 @@ void ResetEngine(Engine& engine) {
     engine.tables = {};
     engine.answerLine = {};
     engine.ponderEnabled = true;
-    engine.quitRequested = false;
-    engine.heldCommand.clear();
+    engine.pending.quitRequested = false;
+    engine.pending.heldCommand.clear();
 }
 
 void ReleaseEngine() {
@@ -157,10 +157,10 @@ void ReleaseEngine() {
 }
 
 void CommandLoop(Engine& engine) {
-    while (!engine.quitRequested) {
-        if (!engine.heldCommand.empty()) {
-            const std::string line = std::move(engine.heldCommand);
-            engine.heldCommand.clear();
+    while (!engine.pending.quitRequested) {
+        if (!engine.pending.heldCommand.empty()) {
+            const std::string line = std::move(engine.pending.heldCommand);
+            engine.pending.heldCommand.clear();
             DispatchCommand(line, engine);
             continue;
         }
@@ -205,7 +205,7 @@ void DispatchCommand(std::string_view line, Engine& engine) {
         case Command::None:
             break;
         case Command::Quit:
-            engine.quitRequested = true;
+            engine.pending.quitRequested = true;
             break;
         case Command::Eval:
             EvalCommand(engine.position);

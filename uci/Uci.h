@@ -13,6 +13,17 @@
 
 namespace kelvara {
 
+// What was read but is carried out only once the engine is idle again: the command loop sets
+// these, and so does the poll of a running search or perft, which writes here directly.
+struct PendingInput {
+    // Set when "quit" (or the end of input) was read; the command loop ends once the current
+    // command is done.
+    bool quitRequested;
+    // A command read during a search that only an idle engine can carry out ("position", "go",
+    // "setoption" and the like). It ended the search and runs next, before any further input.
+    std::string heldCommand;
+};
+
 // The engine between commands. The program entry creates the one record and hands it to the
 // command loop; every command reaches the game and the options through it.
 struct Engine {
@@ -21,12 +32,7 @@ struct Engine {
     HistoryTables tables;  // killers and history of the search, cleared by each search
     PvLine answerLine;     // the line of the last search, whose first move is the answer
     bool ponderEnabled;    // the "Ponder" option
-    // Set when "quit" (or the end of input) was read, by the command loop or by the poll of a
-    // running search; the command loop ends once the current command is done.
-    bool quitRequested;
-    // A command read during a search that only an idle engine can carry out ("position", "go",
-    // "setoption" and the like). It ended the search and runs next, before any further input.
-    std::string heldCommand;
+    PendingInput pending;
 };
 
 // Start-up, the command loop and the dispatcher.
@@ -110,26 +116,28 @@ void BenchCommand(Engine& engine);
 inline constexpr std::uint32_t PonderTime = 86400000;     // 24 hours: pondering
 inline constexpr std::uint32_t InfiniteTime = 172800000;  // 48 hours: no clock limit
 
+// The clock values of a "go" line (0 when absent).
+struct ClockValues {
+    std::int64_t wtime, btime, winc, binc, movestogo;
+};
+
 // A clock for a new search: no limits (both budgets InfiniteTime), no counts and no flags, the
-// start tick now, and the hooks on the console and PollInput. Every search starts from one.
-SearchClock NewSearchClock();
-// Sets the clock's allotted and maximum time from the clock values of a "go" line (0 when
-// absent). Negative values read as 0; a movestogo of 0 or less counts as absent.
-void AllocateTime(SearchClock& clock, const Position& position, std::int64_t wtime,
-                  std::int64_t btime, std::int64_t winc, std::int64_t binc, std::int64_t movestogo);
+// start tick now, and the hooks on the console and PollInput, which writes what it reads for
+// the command loop into pending. Every search starts from one.
+SearchClock NewSearchClock(PendingInput& pending);
+// Sets the allotted and maximum time from the clock values. Negative values read as 0; a
+// movestogo of 0 or less counts as absent.
+void AllocateTime(SearchBudget& budget, const Position& position, const ClockValues& values);
 // Caps both budgets at the given time and switches the early stop off.
 void SetMoveTime(SearchClock& clock, std::int64_t milliseconds);
 // The search's poll: checks the clock and the node limit and reads the input lines waiting, up
 // to the one that ends the search.
-void PollInput(SearchClock& clock);
+void PollInput(SearchClock& clock, PendingInput& pending);
 // Acts on one line read while a search runs or waits; true when the line ends a wait
 // ("stop", "quit", "ponderhit").
-bool HandleSearchInput(SearchClock& clock, std::string_view line);
+bool HandleSearchInput(SearchClock& clock, PendingInput& pending, std::string_view line);
 // Holds back the answer of a finished ponder or infinite search until "stop", "quit" or
 // "ponderhit", sleeping on the input meanwhile.
-void WaitForStop(SearchClock& clock);
-// Hands what the poll of a finished search or perft read to the command loop: a "quit", or the
-// command that ended it.
-void TakePollResults(SearchClock& clock, Engine& engine);
+void WaitForStop(SearchClock& clock, PendingInput& pending);
 
 }  // namespace kelvara

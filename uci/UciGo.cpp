@@ -52,9 +52,9 @@ bool IsGoKeyword(std::string_view word) {
 
 // Reads the parameters word by word, so that one keyword cannot be mistaken for part of
 // another. A keyword whose value is missing or is another keyword reads as 0. The searchmoves
-// go straight into the clock's list.
+// go straight into the search's limits.
 void ParseGo(std::string_view text, const Position& position, GoRequest& request,
-             SearchClock& clock) {
+             SearchLimits& limits) {
     NextWord(text);  // "go"
     std::string_view word = NextWord(text);
     while (!word.empty()) {
@@ -67,8 +67,8 @@ void ParseGo(std::string_view text, const Position& position, GoRequest& request
             for (word = NextWord(text); !word.empty() && !IsGoKeyword(word); word = NextWord(text))
                 if ((word.size() == 4 || word.size() == 5) &&
                     SquareFromName(word.substr(0, 2)) >= 0 &&
-                    SquareFromName(word.substr(2, 2)) >= 0 && clock.searchMoveCount < MaxMoves)
-                    clock.searchMoves[clock.searchMoveCount++] = TextToMove(word, position);
+                    SquareFromName(word.substr(2, 2)) >= 0 && limits.searchMoveCount < MaxMoves)
+                    limits.searchMoves[limits.searchMoveCount++] = TextToMove(word, position);
             continue;
         } else if (const NumberParameter* parameter = FindNumberParameter(word)) {
             std::int64_t value = 0;
@@ -91,8 +91,10 @@ void GoCommand(std::string_view line, Engine& engine) {
     Position& position = engine.position;
     PvLine& pv = engine.answerLine;
     GoRequest request{};
-    SearchClock clock = NewSearchClock();
-    ParseGo(line, position, request, clock);
+    SearchClock clock = NewSearchClock(engine.pending);
+    SearchLimits& limits = clock.limits;
+    SearchBudget& budget = clock.budget;
+    ParseGo(line, position, request, limits);
     request.hasMate = request.hasMate && request.mate > 0;  // "mate 0" asks for nothing
 
     // Budget. Without a clock and without any limit the search is an analysis: a bare "go"
@@ -100,36 +102,37 @@ void GoCommand(std::string_view line, Engine& engine) {
     const bool limited =
         request.hasDepth || request.hasNodes || request.hasMate || request.hasMovetime;
     if (request.infinite || (!request.clock && !limited && !request.ponder))
-        clock.infinite = true;
+        limits.infinite = true;
     else if (request.clock)
-        AllocateTime(clock, position, request.wtime, request.btime, request.winc, request.binc,
-                     request.movestogo);
+        AllocateTime(budget, position,
+                     {request.wtime, request.btime, request.winc, request.binc, request.movestogo});
     if (request.hasMovetime) SetMoveTime(clock, request.movetime);
-    clock.savedAllottedTime = clock.allottedTime;
-    clock.savedMaximumTime = clock.maximumTime;
+    budget.savedAllottedTime = budget.allottedTime;
+    budget.savedMaximumTime = budget.maximumTime;
     if (request.ponder) {
-        clock.pondering = true;
-        clock.allottedTime = clock.maximumTime = PonderTime;
+        budget.pondering = true;
+        budget.allottedTime = budget.maximumTime = PonderTime;
     }
 
     // Limits: whichever is reached first ends the search. A depth below 1 still searches one
     // iteration, and a node limit below 1 one node, so that every search answers a move.
     if (request.hasDepth)
-        clock.depth = int(std::clamp<std::int64_t>(request.depth, 1, MaxIterations));
-    if (request.hasNodes) clock.nodeLimit = std::uint64_t(std::max<std::int64_t>(request.nodes, 1));
+        limits.depth = int(std::clamp<std::int64_t>(request.depth, 1, MaxIterations));
+    if (request.hasNodes)
+        limits.nodeLimit = std::uint64_t(std::max<std::int64_t>(request.nodes, 1));
     if (request.hasMate) {
-        clock.mate = int(std::min<std::int64_t>(request.mate, MaxIterations));
+        limits.mate = int(std::min<std::int64_t>(request.mate, MaxIterations));
         // A mate in n moves needs 2n - 1 plies.
-        const int mateIterations = std::min(2 * clock.mate - 1, MaxIterations);
-        clock.depth = clock.depth > 0 ? std::min(clock.depth, mateIterations) : mateIterations;
+        const int mateIterations = std::min(2 * limits.mate - 1, MaxIterations);
+        limits.depth = limits.depth > 0 ? std::min(limits.depth, mateIterations) : mateIterations;
     }
-    clock.reportAll = request.hasDepth || request.hasNodes || request.hasMate;
+    limits.reportAll = request.hasDepth || request.hasNodes || request.hasMate;
 
     IterativeDeepening(position, engine.tables, clock, pv);
     // In analysis and while pondering the protocol allows no answer before the GUI asks for
     // it, whatever ended the iterations: a limit, the last iteration, or no legal move.
-    if ((clock.infinite || clock.pondering) && !clock.stopRequested) WaitForStop(clock);
-    TakePollResults(clock, engine);
+    if ((limits.infinite || budget.pondering) && !clock.state.stopRequested)
+        WaitForStop(clock, engine.pending);
 
     // Answer
     std::string text = "bestmove ";

@@ -25,7 +25,7 @@ constexpr int MaxPerftDepth = 20;
 bool PerftStopped(void* context) {
     SearchClock& clock = *static_cast<SearchClock*>(context);
     CountTowardsPoll(clock);
-    return clock.stopSearch;
+    return clock.state.stopSearch;
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ void PerftCommand(std::string_view line, Engine& engine) {
     }
 
     // No clock and no node limit: only the input ends the walk early.
-    SearchClock clock = NewSearchClock();
+    SearchClock clock = NewSearchClock(engine.pending);
     const PerftStop stop{PerftStopped, &clock};
 
     MoveList list;
@@ -68,17 +68,16 @@ void PerftCommand(std::string_view line, Engine& engine) {
         UnmakeMove(side, position, undo);
         // A stopped root move's count is partial: it is left out, so that the total stays the
         // sum of the lines printed.
-        if (clock.stopSearch) break;
+        if (clock.state.stopSearch) break;
         total += nodes;
         ++counted;
         WriteLine(MoveToText(move) + ": " + std::to_string(nodes));
     }
     WriteLine("");
     WriteLine("Nodes searched: " + std::to_string(total));
-    if (clock.stopSearch)
+    if (clock.state.stopSearch)
         WriteLine("info string perft stopped after " + std::to_string(counted) + " of " +
                   std::to_string(list.count) + " root moves");
-    TakePollResults(clock, engine);
 }
 
 }  // namespace kelvara

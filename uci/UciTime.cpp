@@ -1,7 +1,6 @@
 // uci/UciTime.cpp: the time budget of a search, its limits, and the poll through which the
 // single-threaded search watches the clock and its input.
 #include <algorithm>
-#include <utility>
 
 #include "board/Board.h"
 #include "search/Search.h"
@@ -56,27 +55,31 @@ std::uint32_t Budget(std::int64_t value) {
     return static_cast<std::uint32_t>(ClockValue(value));
 }
 
+// The hook through which the search calls the poll.
+void PollHook(SearchClock& clock, void* context) {
+    PollInput(clock, *static_cast<PendingInput*>(context));
+}
+
 }  // namespace
 
-SearchClock NewSearchClock() {
+SearchClock NewSearchClock(PendingInput& pending) {
     SearchClock clock{};
-    clock.allottedTime = clock.maximumTime = InfiniteTime;
-    clock.pollCountdown = PollInterval;
-    clock.poll = PollInput;
-    clock.tick = Tick;
-    clock.writeLine = WriteLine;
-    clock.startTick = Tick();
+    clock.budget.allottedTime = clock.budget.maximumTime = InfiniteTime;
+    clock.state.pollCountdown = PollInterval;
+    clock.hooks.poll = PollHook;
+    clock.hooks.context = &pending;
+    clock.hooks.tick = Tick;
+    clock.hooks.writeLine = WriteLine;
+    clock.budget.startTick = Tick();
     return clock;
 }
 
-void AllocateTime(SearchClock& clock, const Position& position, std::int64_t wtime,
-                  std::int64_t btime, std::int64_t winc, std::int64_t binc,
-                  std::int64_t movestogo) {
+void AllocateTime(SearchBudget& budget, const Position& position, const ClockValues& values) {
     const bool white = position.sideToMove == White;
-    const std::int64_t time = ClockValue(white ? wtime : btime);
-    const std::int64_t inc = ClockValue(white ? winc : binc);
+    const std::int64_t time = ClockValue(white ? values.wtime : values.btime);
+    const std::int64_t inc = ClockValue(white ? values.winc : values.binc);
     // A count of 0 or less would give no budget or a negative one: treat it as absent.
-    if (movestogo < 0) movestogo = 0;
+    const std::int64_t movestogo = std::max<std::int64_t>(values.movestogo, 0);
 
     std::int64_t allotted, maximum;
     if (movestogo == 0) {
@@ -97,38 +100,38 @@ void AllocateTime(SearchClock& clock, const Position& position, std::int64_t wti
     }
     if (time < LowClock) maximum = allotted;
     if (maximum < allotted) allotted = maximum;
-    clock.allottedTime = Budget(allotted);
-    clock.maximumTime = Budget(maximum);
+    budget.allottedTime = Budget(allotted);
+    budget.maximumTime = Budget(maximum);
 }
 
 void SetMoveTime(SearchClock& clock, std::int64_t milliseconds) {
     const std::uint32_t limit = Budget(milliseconds);
-    clock.allottedTime = std::min(clock.allottedTime, limit);
-    clock.maximumTime = std::min(clock.maximumTime, limit);
-    clock.fixedTime = true;
+    clock.budget.allottedTime = std::min(clock.budget.allottedTime, limit);
+    clock.budget.maximumTime = std::min(clock.budget.maximumTime, limit);
+    clock.limits.fixedTime = true;
 }
 
-bool HandleSearchInput(SearchClock& clock, std::string_view line) {
+bool HandleSearchInput(SearchClock& clock, PendingInput& pending, std::string_view line) {
     if (line == "stop") {
-        clock.stopSearch = clock.stopRequested = true;
+        clock.state.stopSearch = clock.state.stopRequested = true;
         return true;
     }
     if (line == "quit") {
         // The protocol asks to quit as soon as possible: the search answers, then the
         // program ends.
-        clock.stopSearch = clock.stopRequested = true;
-        clock.quitRequested = true;
+        clock.state.stopSearch = clock.state.stopRequested = true;
+        pending.quitRequested = true;
         return true;
     }
     if (line == "ponderhit") {
         // The opponent played the expected move: the clock budget applies from now on,
         // counted from the start of the search, so the time spent pondering is used up.
         // Outside pondering there is no budget waiting, and the line only ends a wait.
-        if (clock.pondering) {
-            clock.allottedTime = clock.savedAllottedTime;
-            clock.maximumTime = clock.savedMaximumTime;
-            clock.startAllottedTime = clock.allottedTime;
-            clock.pondering = false;
+        if (clock.budget.pondering) {
+            clock.budget.allottedTime = clock.budget.savedAllottedTime;
+            clock.budget.maximumTime = clock.budget.savedMaximumTime;
+            clock.budget.startAllottedTime = clock.budget.allottedTime;
+            clock.budget.pondering = false;
         }
         return true;
     }
@@ -138,35 +141,32 @@ bool HandleSearchInput(SearchClock& clock, std::string_view line) {
         // A GUI that sends a new position or search without "stop" is done with this one.
         // Dropping the line would leave its "go" without an answer or search a stale position;
         // so the search ends as if stopped, and the line runs next.
-        clock.heldCommand.assign(line);
-        clock.stopSearch = clock.stopRequested = true;
+        pending.heldCommand.assign(line);
+        clock.state.stopSearch = clock.state.stopRequested = true;
         return true;
     }
     return false;  // anything else is dropped, as the command loop would ignore it
 }
 
-void PollInput(SearchClock& clock) {
+void PollInput(SearchClock& clock, PendingInput& pending) {
     // Read before the clock test, so that a "ponderhit" arriving past the saved budget stops
     // the search at this poll and not one poll later.
     // Every line already waiting is read, so that a burst of "isready" cannot hold a "stop"
     // back for many polls. Reading ends with the search: the input after a "stop" or a held
     // command waits for the command loop, in order.
-    while (!clock.stopSearch && InputAvailable()) HandleSearchInput(clock, ReadInput());
-    const std::uint32_t elapsed = clock.tick() - clock.startTick;
-    if (elapsed >= clock.allottedTime) clock.stopSearch = true;
-    if (clock.nodeLimit != 0 && clock.nodeCount >= clock.nodeLimit) clock.stopSearch = true;
-    clock.pollCountdown = CountdownToNextPoll(clock);
+    while (!clock.state.stopSearch && InputAvailable())
+        HandleSearchInput(clock, pending, ReadInput());
+    const std::uint32_t elapsed = clock.hooks.tick() - clock.budget.startTick;
+    if (elapsed >= clock.budget.allottedTime) clock.state.stopSearch = true;
+    if (clock.limits.nodeLimit != 0 && clock.state.nodeCount >= clock.limits.nodeLimit)
+        clock.state.stopSearch = true;
+    clock.state.pollCountdown = CountdownToNextPoll(clock);
 }
 
-void TakePollResults(SearchClock& clock, Engine& engine) {
-    if (clock.quitRequested) engine.quitRequested = true;
-    if (!clock.heldCommand.empty()) engine.heldCommand = std::move(clock.heldCommand);
-}
-
-void WaitForStop(SearchClock& clock) {
+void WaitForStop(SearchClock& clock, PendingInput& pending) {
     for (;;) {
         if (InputAvailable()) {
-            if (HandleSearchInput(clock, ReadInput())) return;
+            if (HandleSearchInput(clock, pending, ReadInput())) return;
         } else {
             IdleWait();  // wakes as soon as input arrives
         }

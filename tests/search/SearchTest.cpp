@@ -33,8 +33,8 @@ protected:
 
     void SetUp() override {
         HashClear();
-        clock = NewSearchClock();
-        clock.offline = true;  // reads no input, writes no lines
+        clock = NewSearchClock(pending);
+        clock.limits.offline = true;  // reads no input, writes no lines
     }
 
     static void Set(const char* fen) { ASSERT_TRUE(SetFromFen(fen, position)) << fen; }
@@ -51,7 +51,7 @@ protected:
     static void Play(const char* text) { Play(position, TextToMove(text, position)); }
 
     Score SearchToDepth(int depth) {
-        clock.depth = depth;
+        clock.limits.depth = depth;
         return IterativeDeepening(position, tables, clock, pv);
     }
 
@@ -88,7 +88,8 @@ protected:
     static inline Position replayed;
     static inline HistoryTables tables;
     PvLine pv{};
-    SearchClock clock = NewSearchClock();
+    PendingInput pending{};  // the poll of an offline search never runs
+    SearchClock clock = NewSearchClock(pending);
     // For the nodes searched on their own: the first frame is the node's, set up as its parent
     // would, and its line is the node's line.
     SearchRun nodeRun{position, tables, clock, {}};
@@ -312,9 +313,9 @@ TEST_F(Search, TableCutsOffOnlyOutsidePvNodesAfterMateDistancePruning) {
         HashClear();
         HashStore(position, Planted, 40, Evaluate(position), NoMove, NoMove, BOUND_EXACT);
         ResetSearchCounters(clock);
-        clock.startTick = Tick();
+        clock.budget.startTick = Tick();
         const Score v = AlphaBeta(nodeRun, Frame(ply), c.alpha, c.beta, depth);
-        EXPECT_EQ(clock.nodeCount > 1, c.searched);
+        EXPECT_EQ(clock.state.nodeCount > 1, c.searched);
         if (c.searched) {
             EXPECT_LT(std::abs(v), 1000);
         } else {
@@ -331,7 +332,7 @@ TEST_F(Search, QuiescenceSingleEvasionKeepsQuietChecksInReach) {
     Set("r7/8/1Q6/7k/1PPP4/4p3/5nPP/7K w - - 0 1");
     ASSERT_TRUE(position.inCheck);
     ResetSearchCounters(clock);
-    clock.startTick = Tick();
+    clock.budget.startTick = Tick();
     EXPECT_EQ(Quiesce(nodeRun, Frame(1), -MateScore, MateScore, 0), 3 - MateScore);
     ASSERT_EQ(line.count, 2);
     EXPECT_EQ(MoveToText(line.moves[0]), "h1g1");
@@ -351,7 +352,7 @@ TEST_F(Search, DeltaPruningFailsSoftToTheCaptureMargin) {
         Set(fen);
         HashClear();
         ResetSearchCounters(clock);
-        clock.startTick = Tick();
+        clock.budget.startTick = Tick();
         const Score staticEval = Evaluate(position);
         EXPECT_EQ(Quiesce(nodeRun, Frame(1), staticEval + 300, staticEval + 301, -2),
                   staticEval + 220);
@@ -377,7 +378,7 @@ TEST_F(Search, QuiescenceStoresTheBoundItsWindowGives) {
         SCOPED_TRACE(c.bound);
         HashClear();
         ResetSearchCounters(clock);
-        clock.startTick = Tick();
+        clock.budget.startTick = Tick();
         EXPECT_EQ(Quiesce(nodeRun, Frame(1), c.alpha, c.beta, 0), eval);
         const HashHit hit = HashProbe(position, NoMove);
         ASSERT_TRUE(hit.found);
@@ -398,7 +399,7 @@ TEST_F(Search, CutoffsAndExactResultsAreRecorded) {
     HashClear();
     HashStore(position, NoScore, NoDraft, eval, NoMove, knightMove, BOUND_NONE);
     ResetSearchCounters(clock);
-    clock.startTick = Tick();
+    clock.budget.startTick = Tick();
     const Score beta = eval - 1000;
     EXPECT_GE(AlphaBeta(nodeRun, Frame(ply, false), beta - 1, beta, 4), beta);
     EXPECT_EQ(tables.history[Knight][G3], HistoryBonus[4]);
@@ -431,7 +432,7 @@ TEST_F(Search, RootSearchOrdersByScoreAndRecordsEachMovesNodes) {
     rootList.scores[rootList.count] = 2;
     rootList.scores[2] = 1;
     ResetSearchCounters(clock);
-    clock.startTick = Tick();
+    clock.budget.startTick = Tick();
     RootSearch(nodeRun, -MateScore, MateScore, 4, rootList, pv);
     EXPECT_EQ(rootList.moves[1], last);
     EXPECT_EQ(rootList.moves[2], second);
@@ -440,7 +441,7 @@ TEST_F(Search, RootSearchOrdersByScoreAndRecordsEachMovesNodes) {
         EXPECT_GT(rootList.scores[i], 0);
         total += std::uint64_t(rootList.scores[i]);
     }
-    EXPECT_EQ(total, clock.nodeCount);
+    EXPECT_EQ(total, clock.state.nodeCount);
 }
 
 TEST_F(Search, LinesReplayLegallyAlsoFromTableHits) {
@@ -466,7 +467,7 @@ TEST_F(Search, SameSearchGivesTheSameNodesScoreAndLine) {
             HashClear();
             Set(fen);
             scores[run] = SearchToDepth(6);
-            nodes[run] = clock.nodeCount;
+            nodes[run] = clock.state.nodeCount;
             for (int i = 0; i < pv.count; ++i) lines[run] += MoveToText(pv.moves[i]) + " ";
         }
         EXPECT_EQ(nodes[0], nodes[1]);
@@ -477,16 +478,16 @@ TEST_F(Search, SameSearchGivesTheSameNodesScoreAndLine) {
 
 TEST_F(Search, SearchmovesRestrictsTheRootUnlessItNamesNoLegalMove) {
     Set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    clock.searchMoves[0] = TextToMove("a2a3", position);
-    clock.searchMoves[1] = TextToMove("h2h4", position);
-    clock.searchMoveCount = 2;
+    clock.limits.searchMoves[0] = TextToMove("a2a3", position);
+    clock.limits.searchMoves[1] = TextToMove("h2h4", position);
+    clock.limits.searchMoveCount = 2;
     SearchToDepth(4);
     ASSERT_GE(pv.count, 1);
     EXPECT_TRUE(pv.moves[0] == TextToMove("a2a3", position) ||
                 pv.moves[0] == TextToMove("h2h4", position));
     // e2e5 is no move of this position: the whole list is searched instead.
-    clock.searchMoves[0] = TextToMove("e2e5", position);
-    clock.searchMoveCount = 1;
+    clock.limits.searchMoves[0] = TextToMove("e2e5", position);
+    clock.limits.searchMoveCount = 1;
     SearchToDepth(2);
     ASSERT_GE(pv.count, 1);
     EXPECT_TRUE(IsLegal(position, pv.moves[0]));

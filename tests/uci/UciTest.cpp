@@ -74,14 +74,14 @@ TEST_F(Uci, UnknownCommandsAndEmptyLinesAreSilent) {
                     "register later\nsetoption\n")
                     .empty());
     EXPECT_EQ(Key(), "896a45003a91b27b");
-    EXPECT_FALSE(engine.quitRequested);
+    EXPECT_FALSE(engine.pending.quitRequested);
 }
 
 TEST_F(Uci, QuitIsRecognizedOnlyAsAWholeLine) {
     Run("quitting\nquit now");
-    EXPECT_FALSE(engine.quitRequested);
+    EXPECT_FALSE(engine.pending.quitRequested);
     Run("  quit  ");
-    EXPECT_TRUE(engine.quitRequested);
+    EXPECT_TRUE(engine.pending.quitRequested);
 }
 
 TEST_F(Uci, PonderOptionIgnoresCase) {

@@ -14,80 +14,86 @@ namespace kelvara {
 namespace {
 
 TEST(UciTime, BudgetFollowsTheClockOfTheSideToMove) {
-    SearchClock clock = NewSearchClock();
     struct Case {
         Colour side;
-        std::int64_t wtime, btime, winc, binc, movestogo;
+        ClockValues values;
         std::uint32_t allotted, maximum;
     };
     const Case cases[] = {
-        {White, 60000, 1000, 0, 0, 0, 2000, 7500},  // white's clock, not black's
-        {Black, 60000, 1000, 0, 0, 0, 33, 33},      // below 3 s the maximum is the budget
-        {White, 60000, 0, 1000, 0, 0, 3500, 15000},
-        {White, 2400, 0, 1000, 0, 0, 80, 80},
-        {White, 10000, 0, 0, 0, 1, 5000, 7500},
-        {White, 10002, 0, 0, 0, 1, 5001, 7500},  // the quarter is taken before the three
-        {White, 10000, 0, 0, 0, 2, 2500, 2500},  // the budget never exceeds the maximum
-        {White, 3000, 0, 1000, 0, 0, 100, 750},  // 3 s is no longer short, but not above it
-        {White, 3001, 0, 1000, 0, 0, 650, 750},
-        {White, 50000, 0, 0, 0, 25, 2500, 12500},  // divided by 20, not 25
-        {White, 100000, 0, 0, 0, 40, 5000, 25000},
-        {Black, 0, 100000, 0, 0, 40, 5000, 25000},
-        {White, 60000, 0, 0, 0, -3, 2000, 7500},     // a negative count is no count
-        {White, 60000, 0, -1000, 0, 0, 2000, 7500},  // a negative increment is none
-        {White, -500, 0, 0, 0, 0, 0, 0},             // a fallen flag: answer at once
-        {Black, 60000, -1, 0, 5000, 0, 0, 0},
-        {White, std::int64_t{1} << 40, 0, 0, 0, 0, 143165576, 536870911},  // saturates
+        {White, {60000, 1000, 0, 0, 0}, 2000, 7500},  // white's clock, not black's
+        {Black, {60000, 1000, 0, 0, 0}, 33, 33},      // below 3 s the maximum is the budget
+        {White, {60000, 0, 1000, 0, 0}, 3500, 15000},
+        {White, {2400, 0, 1000, 0, 0}, 80, 80},
+        {White, {10000, 0, 0, 0, 1}, 5000, 7500},
+        {White, {10002, 0, 0, 0, 1}, 5001, 7500},  // the quarter is taken before the three
+        {White, {10000, 0, 0, 0, 2}, 2500, 2500},  // the budget never exceeds the maximum
+        {White, {3000, 0, 1000, 0, 0}, 100, 750},  // 3 s is no longer short, but not above it
+        {White, {3001, 0, 1000, 0, 0}, 650, 750},
+        {White, {50000, 0, 0, 0, 25}, 2500, 12500},  // divided by 20, not 25
+        {White, {100000, 0, 0, 0, 40}, 5000, 25000},
+        {Black, {0, 100000, 0, 0, 40}, 5000, 25000},
+        {White, {60000, 0, 0, 0, -3}, 2000, 7500},     // a negative count is no count
+        {White, {60000, 0, -1000, 0, 0}, 2000, 7500},  // a negative increment is none
+        {White, {-500, 0, 0, 0, 0}, 0, 0},             // a fallen flag: answer at once
+        {Black, {60000, -1, 0, 5000, 0}, 0, 0},
+        {White, {std::int64_t{1} << 40, 0, 0, 0, 0}, 143165576, 536870911},  // saturates
     };
     static Position position;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.wtime << " " << c.btime << " " << c.winc << " "
-                                        << c.binc << " " << c.movestogo);
+        const ClockValues& v = c.values;
+        SCOPED_TRACE(testing::Message() << v.wtime << " " << v.btime << " " << v.winc << " "
+                                        << v.binc << " " << v.movestogo);
         position.sideToMove = c.side;
-        AllocateTime(clock, position, c.wtime, c.btime, c.winc, c.binc, c.movestogo);
-        EXPECT_EQ(clock.allottedTime, c.allotted);
-        EXPECT_EQ(clock.maximumTime, c.maximum);
+        SearchBudget budget{};
+        AllocateTime(budget, position, v);
+        EXPECT_EQ(budget.allottedTime, c.allotted);
+        EXPECT_EQ(budget.maximumTime, c.maximum);
     }
 }
 
 TEST(UciTime, MoveTimeCapsTheBudgetAndTurnsTheEarlyStopOff) {
-    SearchClock clock = NewSearchClock();
+    PendingInput pending{};
+    SearchClock clock = NewSearchClock(pending);
     SetMoveTime(clock, 750);
-    EXPECT_EQ(clock.allottedTime, 750u);
-    EXPECT_EQ(clock.maximumTime, 750u);
-    EXPECT_TRUE(clock.fixedTime);
+    EXPECT_EQ(clock.budget.allottedTime, 750u);
+    EXPECT_EQ(clock.budget.maximumTime, 750u);
+    EXPECT_TRUE(clock.limits.fixedTime);
 
     static Position position;
     position.sideToMove = White;
-    clock = NewSearchClock();
-    AllocateTime(clock, position, 60000, 0, 0, 0, 0);  // 2000 and 7500
+    clock = NewSearchClock(pending);
+    AllocateTime(clock.budget, position, {60000, 0, 0, 0, 0});  // 2000 and 7500
     SetMoveTime(clock, 5000);
-    EXPECT_EQ(clock.allottedTime, 2000u);  // whichever limit comes first
-    EXPECT_EQ(clock.maximumTime, 5000u);
+    EXPECT_EQ(clock.budget.allottedTime, 2000u);  // whichever limit comes first
+    EXPECT_EQ(clock.budget.maximumTime, 5000u);
 }
 
 TEST(UciTime, PonderhitInstallsTheSavedBudget) {
-    SearchClock clock = NewSearchClock();
-    clock.savedAllottedTime = 3000;
-    clock.savedMaximumTime = 9000;
-    clock.allottedTime = clock.maximumTime = clock.startAllottedTime = PonderTime;
-    clock.pondering = true;
-    EXPECT_TRUE(HandleSearchInput(clock, "ponderhit"));
-    EXPECT_EQ(clock.allottedTime, 3000u);
-    EXPECT_EQ(clock.maximumTime, 9000u);
-    EXPECT_EQ(clock.startAllottedTime, 3000u);
-    EXPECT_FALSE(clock.pondering);
-    EXPECT_FALSE(clock.stopSearch);
+    PendingInput pending{};
+    SearchClock clock = NewSearchClock(pending);
+    clock.budget.savedAllottedTime = 3000;
+    clock.budget.savedMaximumTime = 9000;
+    clock.budget.allottedTime = clock.budget.maximumTime = clock.budget.startAllottedTime =
+        PonderTime;
+    clock.budget.pondering = true;
+    EXPECT_TRUE(HandleSearchInput(clock, pending, "ponderhit"));
+    EXPECT_EQ(clock.budget.allottedTime, 3000u);
+    EXPECT_EQ(clock.budget.maximumTime, 9000u);
+    EXPECT_EQ(clock.budget.startAllottedTime, 3000u);
+    EXPECT_FALSE(clock.budget.pondering);
+    EXPECT_FALSE(clock.state.stopSearch);
 
     // Outside pondering nothing waits in the saved values: the budget stays.
-    clock.allottedTime = clock.maximumTime = clock.startAllottedTime = InfiniteTime;
-    EXPECT_TRUE(HandleSearchInput(clock, "ponderhit"));
-    EXPECT_EQ(clock.allottedTime, InfiniteTime);
-    EXPECT_EQ(clock.maximumTime, InfiniteTime);
+    clock.budget.allottedTime = clock.budget.maximumTime = clock.budget.startAllottedTime =
+        InfiniteTime;
+    EXPECT_TRUE(HandleSearchInput(clock, pending, "ponderhit"));
+    EXPECT_EQ(clock.budget.allottedTime, InfiniteTime);
+    EXPECT_EQ(clock.budget.maximumTime, InfiniteTime);
 }
 
 TEST(UciTime, SearchInputStopsQuitsOrAnswersAtOnce) {
-    SearchClock clock = NewSearchClock();
+    PendingInput pending{};
+    SearchClock clock = NewSearchClock(pending);
     struct Case {
         const char* line;
         bool endsWait, stops, quits;
@@ -103,45 +109,47 @@ TEST(UciTime, SearchInputStopsQuitsOrAnswersAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        clock.stopSearch = false;
-        clock.quitRequested = false;
+        clock.state.stopSearch = false;
+        pending.quitRequested = false;
         testing::internal::CaptureStdout();
-        EXPECT_EQ(HandleSearchInput(clock, c.line), c.endsWait);
+        EXPECT_EQ(HandleSearchInput(clock, pending, c.line), c.endsWait);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
-        EXPECT_EQ(clock.stopSearch, c.stops);
-        EXPECT_EQ(clock.quitRequested, c.quits);
-        EXPECT_EQ(clock.heldCommand, "");
+        EXPECT_EQ(clock.state.stopSearch, c.stops);
+        EXPECT_EQ(pending.quitRequested, c.quits);
+        EXPECT_EQ(pending.heldCommand, "");
     }
 }
 
 TEST(UciTime, CommandsForAnIdleEngineEndTheSearchAndWaitTheirTurn) {
-    SearchClock clock = NewSearchClock();
+    PendingInput pending{};
+    SearchClock clock = NewSearchClock(pending);
     for (const char* line : {"position startpos moves e2e4", "go depth 1", "go", "ucinewgame",
                              "setoption name Hash value 16", "d", "perft 1"}) {
         SCOPED_TRACE(line);
-        clock.stopSearch = clock.stopRequested = false;
-        EXPECT_TRUE(HandleSearchInput(clock, line));
-        EXPECT_TRUE(clock.stopSearch);
-        EXPECT_TRUE(clock.stopRequested);
-        EXPECT_FALSE(clock.quitRequested);
-        EXPECT_EQ(clock.heldCommand, line);
-        clock.heldCommand.clear();
+        clock.state.stopSearch = clock.state.stopRequested = false;
+        EXPECT_TRUE(HandleSearchInput(clock, pending, line));
+        EXPECT_TRUE(clock.state.stopSearch);
+        EXPECT_TRUE(clock.state.stopRequested);
+        EXPECT_FALSE(pending.quitRequested);
+        EXPECT_EQ(pending.heldCommand, line);
+        pending.heldCommand.clear();
     }
 }
 
 TEST(UciTime, NodeLimitBringsTheFirstPollForward) {
-    SearchClock clock = NewSearchClock();
-    clock.nodeLimit = 1234;
+    PendingInput pending{};
+    SearchClock clock = NewSearchClock(pending);
+    clock.limits.nodeLimit = 1234;
     ResetSearchCounters(clock);
-    EXPECT_EQ(clock.pollCountdown, 1234);
-    EXPECT_EQ(clock.nodeCount, 0u);
-    EXPECT_FALSE(clock.stopSearch);
-    clock.nodeLimit = 0;
+    EXPECT_EQ(clock.state.pollCountdown, 1234);
+    EXPECT_EQ(clock.state.nodeCount, 0u);
+    EXPECT_FALSE(clock.state.stopSearch);
+    clock.limits.nodeLimit = 0;
     ResetSearchCounters(clock);
-    EXPECT_EQ(clock.pollCountdown, PollInterval);
-    clock.nodeLimit = std::uint64_t{1} << 40;  // far beyond one poll interval
+    EXPECT_EQ(clock.state.pollCountdown, PollInterval);
+    clock.limits.nodeLimit = std::uint64_t{1} << 40;  // far beyond one poll interval
     ResetSearchCounters(clock);
-    EXPECT_EQ(clock.pollCountdown, PollInterval);
+    EXPECT_EQ(clock.state.pollCountdown, PollInterval);
 }
 
 // Standard input becomes a pipe that the test writes into, as a GUI would.
@@ -156,9 +164,10 @@ protected:
         close(ends[0]);
         writer = ends[1];
         InitConsole();
-        clock = NewSearchClock();
+        clock = NewSearchClock(pending);
         ResetSearchCounters(clock);
-        clock.allottedTime = clock.maximumTime = clock.startAllottedTime = 60000;
+        clock.budget.allottedTime = clock.budget.maximumTime = clock.budget.startAllottedTime =
+            60000;
     }
     void TearDown() override {
         if (writer >= 0) close(writer);
@@ -170,16 +179,17 @@ protected:
         ASSERT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
     int savedInput = -1, writer = -1;
+    PendingInput pending{};
     SearchClock clock{};
 };
 
 TEST_F(UciTimePoll, IsreadyIsAnsweredAndTheSearchGoesOn) {
     Send("isready\n");
     testing::internal::CaptureStdout();
-    PollInput(clock);
+    PollInput(clock, pending);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
-    EXPECT_FALSE(clock.stopSearch);
-    EXPECT_EQ(clock.pollCountdown, PollInterval);
+    EXPECT_FALSE(clock.state.stopSearch);
+    EXPECT_EQ(clock.state.pollCountdown, PollInterval);
 }
 
 // A burst of lines is read at one poll, so a "stop" behind it takes effect at once; the lines
@@ -187,72 +197,73 @@ TEST_F(UciTimePoll, IsreadyIsAnsweredAndTheSearchGoesOn) {
 TEST_F(UciTimePoll, OnePollReadsUpToTheStop) {
     Send("isready\nisready\ndebug on\nstop\nisready\n");
     testing::internal::CaptureStdout();
-    PollInput(clock);
+    PollInput(clock, pending);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\nreadyok\n");
-    EXPECT_TRUE(clock.stopSearch);
+    EXPECT_TRUE(clock.state.stopSearch);
     ASSERT_TRUE(InputAvailable());
     EXPECT_EQ(ReadInput(), "isready");
 }
 
 TEST_F(UciTimePoll, QuitAndEndOfInputStopTheSearchAndEndTheProgram) {
     Send("quit\n");
-    PollInput(clock);
-    EXPECT_TRUE(clock.stopSearch);
-    EXPECT_TRUE(clock.quitRequested);
+    PollInput(clock, pending);
+    EXPECT_TRUE(clock.state.stopSearch);
+    EXPECT_TRUE(pending.quitRequested);
 
-    clock.stopSearch = clock.quitRequested = false;
+    clock.state.stopSearch = pending.quitRequested = false;
     close(writer);
     writer = -1;
-    PollInput(clock);
-    EXPECT_TRUE(clock.stopSearch);
-    EXPECT_TRUE(clock.quitRequested);
+    PollInput(clock, pending);
+    EXPECT_TRUE(clock.state.stopSearch);
+    EXPECT_TRUE(pending.quitRequested);
 }
 
 TEST_F(UciTimePoll, ClockAndNodeLimitStopTheSearch) {
-    PollInput(clock);
-    EXPECT_FALSE(clock.stopSearch);  // well inside the budget, no input
+    PollInput(clock, pending);
+    EXPECT_FALSE(clock.state.stopSearch);  // well inside the budget, no input
 
-    clock.startTick = Tick() - 2000;
-    clock.allottedTime = 2000;
-    PollInput(clock);
-    EXPECT_TRUE(clock.stopSearch);
+    clock.budget.startTick = Tick() - 2000;
+    clock.budget.allottedTime = 2000;
+    PollInput(clock, pending);
+    EXPECT_TRUE(clock.state.stopSearch);
 
-    clock.stopSearch = false;
-    clock.allottedTime = 60000;
-    clock.nodeCount = 100000;
-    clock.nodeLimit = clock.nodeCount + PollInterval / 2;
-    PollInput(clock);
-    EXPECT_FALSE(clock.stopSearch);
-    EXPECT_EQ(clock.pollCountdown, PollInterval / 2);  // the next poll falls on the limit
-    clock.nodeCount += PollInterval / 2;
-    PollInput(clock);
-    EXPECT_TRUE(clock.stopSearch);
+    clock.state.stopSearch = false;
+    clock.budget.allottedTime = 60000;
+    clock.state.nodeCount = 100000;
+    clock.limits.nodeLimit = clock.state.nodeCount + PollInterval / 2;
+    PollInput(clock, pending);
+    EXPECT_FALSE(clock.state.stopSearch);
+    EXPECT_EQ(clock.state.pollCountdown, PollInterval / 2);  // the next poll falls on the limit
+    clock.state.nodeCount += PollInterval / 2;
+    PollInput(clock, pending);
+    EXPECT_TRUE(clock.state.stopSearch);
 }
 
 TEST_F(UciTimePoll, PonderhitPastTheSavedBudgetStopsAtThatPoll) {
     // Four seconds of pondering, then the opponent plays the expected move; the real budget
     // was three seconds.
-    clock.startTick = Tick() - 4000;
-    clock.allottedTime = clock.maximumTime = clock.startAllottedTime = PonderTime;
-    clock.savedAllottedTime = 3000;
-    clock.savedMaximumTime = 3000;
-    clock.pondering = true;
-    PollInput(clock);
-    EXPECT_FALSE(clock.stopSearch);  // still pondering: the ponder budget holds
+    clock.budget.startTick = Tick() - 4000;
+    clock.budget.allottedTime = clock.budget.maximumTime = clock.budget.startAllottedTime =
+        PonderTime;
+    clock.budget.savedAllottedTime = 3000;
+    clock.budget.savedMaximumTime = 3000;
+    clock.budget.pondering = true;
+    PollInput(clock, pending);
+    EXPECT_FALSE(clock.state.stopSearch);  // still pondering: the ponder budget holds
     Send("ponderhit\n");
-    PollInput(clock);
-    EXPECT_FALSE(clock.pondering);
-    EXPECT_EQ(clock.allottedTime, 3000u);
-    EXPECT_TRUE(clock.stopSearch);
+    PollInput(clock, pending);
+    EXPECT_FALSE(clock.budget.pondering);
+    EXPECT_EQ(clock.budget.allottedTime, 3000u);
+    EXPECT_TRUE(clock.state.stopSearch);
 }
 
 TEST_F(UciTimePoll, WaitAnswersIsreadyAndEndsOnStopPonderhitOrQuit) {
     for (const char* last : {"stop", "ponderhit", "quit"}) {
         SCOPED_TRACE(last);
-        clock.stopSearch = clock.quitRequested = false;
+        clock.state.stopSearch = pending.quitRequested = false;
         Send("isready\ndebug on\n" + std::string(last) + "\nisready\n");
         testing::internal::CaptureStdout();
-        WaitForStop(clock);
+        WaitForStop(clock, pending);
         // The line after the ending one is left for the command loop.
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
         ASSERT_TRUE(InputAvailable());
