@@ -425,8 +425,8 @@ Score Evaluate(const Position& position, EvalTrace* trace) {
 
         // King shelter
         for (Colour colour : {White, Black})
-            add(EvalTerm::KingShelter, colour, -KingShelterPenalty(position, colour, flags, pawns),
-                0);
+            add(EvalTerm::KingShelter, colour,
+                -KingShelterPenalty(position, colour, flags, pawns.shelter[colour]), 0);
 
         // Working values and pawn contact with the king zones
         EvalState state;

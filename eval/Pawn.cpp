@@ -19,7 +19,6 @@ constexpr int IsolatedMg = 14, IsolatedEg = 14;
 constexpr int BackwardMg = 10, BackwardEg = 12;
 constexpr int ExposedMg = 10;  // an isolated or backward pawn no enemy pawn blocks
 constexpr int DoubledMg = 8, DoubledEg = 16;
-constexpr int MaxShelterByte = 255;
 
 // Scores one pawn of colour `us` on s into mg and eg (white's view) and records it in passed.
 void ScorePawn(const Position& position, Colour us, Square s, int& mg, int& eg, Bitboard& passed) {
@@ -84,18 +83,6 @@ void ScorePawn(const Position& position, Colour us, Square s, int& mg, int& eg, 
     }
     mg += sign * pawnMg;
     eg += sign * pawnEg;
-}
-
-// The colour's four shelter penalties packed a byte per king file group, group 0 lowest.
-std::uint32_t ShelterWord(const Position& position, Colour colour) {
-    std::uint32_t word = 0;
-    for (int group : {3, 0, 1, 2}) {
-        const ShelterFiles& files = ShelterGroupFiles[group];
-        int score = ShelterScore(position, colour, files.main, files.side1, files.side2);
-        if (score > MaxShelterByte) score = MaxShelterByte;
-        word |= static_cast<std::uint32_t>(score) << (8 * group);
-    }
-    return word;
 }
 
 // The value (0 or more) of one passed pawn of colour `us` on s.

@@ -1,10 +1,9 @@
-// eval/Safety.cpp: the shelter and storm scan, the shelter term charged at every evaluation,
-// and the king-attack bonus.
+// eval/Safety.cpp: the shelter and storm scan with the word the pawn table caches, the shelter
+// term charged at every evaluation, and the king-attack bonus.
 #include "eval/Safety.h"
 
 #include "board/attacks.h"
 #include "eval/Material.h"
-#include "eval/Pawn.h"
 #include "eval/params.h"
 
 namespace kelvara {
@@ -12,6 +11,7 @@ namespace kelvara {
 namespace {
 
 constexpr int AllPawnsHomePenalty = 10;  // an unmoved shelter still has the king to cover
+constexpr int MaxShelterByte = 255;
 
 // Relative rank 1..8 of the colour's rearmost pawn on the file, or 1 (no pawn).
 int OwnShelterRank(Bitboard pawns, Colour colour, int file) {
@@ -29,15 +29,15 @@ int StormRank(Bitboard enemyPawns, Colour colour, int file) {
 }
 
 // The king's shelter, or halfway to the better shelter a castling move still open would give.
-int CastledShelter(const Position& position, Colour colour, const PawnHashEntry& pawns) {
-    const int current = KingShelterFor(pawns, colour, position.kingSquare[colour]);
+int CastledShelter(const Position& position, Colour colour, std::uint32_t shelter) {
+    const int current = KingShelterFor(shelter, position.kingSquare[colour]);
     int best = current;
     if (position.castleRights & CastleKingsideRight[colour]) {
-        const int castled = KingShelterFor(pawns, colour, colour == White ? G1 : G8);
+        const int castled = KingShelterFor(shelter, colour == White ? G1 : G8);
         if (castled < best) best = castled;
     }
     if (position.castleRights & CastleQueensideRight[colour]) {
-        const int castled = KingShelterFor(pawns, colour, colour == White ? B1 : B8);
+        const int castled = KingShelterFor(shelter, colour == White ? B1 : B8);
         if (castled < best) best = castled;
     }
     return best == current ? current : (current + best) / 2;
@@ -59,15 +59,26 @@ int ShelterScore(const Position& position, Colour colour, int mainFile, int side
     return shelter + storm;
 }
 
-int KingShelterFor(const PawnHashEntry& pawns, Colour colour, Square square) {
-    return (pawns.shelter[colour] >> (8 * KingFileGroup(square))) & 0xFF;
+std::uint32_t ShelterWord(const Position& position, Colour colour) {
+    std::uint32_t word = 0;
+    for (int group : {3, 0, 1, 2}) {
+        const ShelterFiles& files = ShelterGroupFiles[group];
+        int score = ShelterScore(position, colour, files.main, files.side1, files.side2);
+        if (score > MaxShelterByte) score = MaxShelterByte;
+        word |= static_cast<std::uint32_t>(score) << (8 * group);
+    }
+    return word;
+}
+
+int KingShelterFor(std::uint32_t shelter, Square square) {
+    return (shelter >> (8 * KingFileGroup(square))) & 0xFF;
 }
 
 int KingShelterPenalty(const Position& position, Colour colour, std::uint32_t materialFlags,
-                       const PawnHashEntry& pawns) {
+                       std::uint32_t shelter) {
     // Without the enemy queen a bare king front is no liability.
     const std::uint32_t enemyQueen = colour == White ? MAT_BLACK_QUEEN : MAT_WHITE_QUEEN;
-    return (materialFlags & enemyQueen) ? CastledShelter(position, colour, pawns) : 0;
+    return (materialFlags & enemyQueen) ? CastledShelter(position, colour, shelter) : 0;
 }
 
 int KingAttackBonus(int attackerCount, int attackWeight, bool hasQueen) {

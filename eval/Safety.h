@@ -10,8 +10,6 @@
 
 namespace kelvara {
 
-struct PawnHashEntry;
-
 // Indexed 1..8 by the relative rank of the pawn that matters on a file; 1 means no such pawn.
 inline constexpr std::array<int, 9> ShelterOwnMain = {0, 54, 0, 15, 30, 40, 48, 54, 54};
 inline constexpr std::array<int, 9> ShelterOwnSide = {0, 36, 0, 10, 20, 27, 32, 36, 36};
@@ -37,12 +35,16 @@ constexpr int KingFileGroup(Square square) {
 // Shelter and storm penalty (0 or more, uncapped) for a king of the colour behind the files.
 int ShelterScore(const Position& position, Colour colour, int mainFile, int sideFile1,
                  int sideFile2);
-// The colour's shelter penalty cached in the pawn entry, for a king on the square's file group.
-int KingShelterFor(const PawnHashEntry& pawns, Colour colour, Square square);
-// The shelter term of the colour's king (0 or more, middle game): its penalty while the enemy
-// queen is on the board, softened by the castling moves it may still make.
+// The colour's four shelter penalties, each capped at a byte and packed a byte per king file
+// group, group 0 lowest: the word the pawn table caches with the structure.
+std::uint32_t ShelterWord(const Position& position, Colour colour);
+// The penalty in a colour's shelter word for a king on the square's file group.
+int KingShelterFor(std::uint32_t shelter, Square square);
+// The shelter term of the colour's king (0 or more, middle game) from its shelter word: its
+// penalty while the enemy queen is on the board, softened by the castling moves it may still
+// make.
 int KingShelterPenalty(const Position& position, Colour colour, std::uint32_t materialFlags,
-                       const PawnHashEntry& pawns);
+                       std::uint32_t shelter);
 // Middle-game bonus for an attack with this many attackers and this weight.
 int KingAttackBonus(int attackerCount, int attackWeight, bool hasQueen);
 

@@ -39,18 +39,18 @@ TEST(Safety, ShelterAndStorm) {
         const ShelterFiles& files = ShelterGroupFiles[c.group];
         EXPECT_EQ(ShelterScore(position, c.colour, files.main, files.side1, files.side2), c.score);
         // And the same value from the pawn table, by a king on that group's main file.
-        EXPECT_EQ(KingShelterFor(EvaluatePawns(position), c.colour, files.main - 1), c.score);
+        EXPECT_EQ(KingShelterFor(EvaluatePawns(position).shelter[c.colour], files.main - 1),
+                  c.score);
     }
 }
 
 TEST(Safety, ShelterTermWithCastlingRights) {
     static Position position;
     FreshEvalTables();
-    // An entry with chosen shelter bytes: e-group 60, f-h 10, a-c 40, d 50; black's e-group
-    // 61, so that its halfway value is truncated.
-    PawnHashEntry pawns{};
-    pawns.shelter[White] = 10u << 24 | 60u << 16 | 50u << 8 | 40u;
-    pawns.shelter[Black] = 10u << 24 | 61u << 16 | 50u << 8 | 40u;
+    // Chosen shelter bytes: e-group 60, f-h 10, a-c 40, d 50; black's e-group 61, so that its
+    // halfway value is truncated.
+    constexpr std::uint32_t shelter[2] = {10u << 24 | 60u << 16 | 50u << 8 | 40u,
+                                          10u << 24 | 61u << 16 | 50u << 8 | 40u};
     const struct {
         const char* fen;
         std::uint32_t flags;
@@ -68,8 +68,8 @@ TEST(Safety, ShelterTermWithCastlingRights) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         if (!SetTestPosition(c.fen, position)) continue;
-        const int mg = KingShelterPenalty(position, Black, c.flags, pawns) -
-                       KingShelterPenalty(position, White, c.flags, pawns);
+        const int mg = KingShelterPenalty(position, Black, c.flags, shelter[Black]) -
+                       KingShelterPenalty(position, White, c.flags, shelter[White]);
         EXPECT_EQ(mg, c.mg);
     }
 }
