@@ -465,6 +465,14 @@ void GenerateLegalMoves(Position& position, MoveList& list) {
     }
 }
 
+void PlayMove(Position& position, Move move, UndoRecord& undo) {
+    CheckInfo checkInfo;
+    ComputeCheckInfo(position, checkInfo);
+    const bool givesCheck = GivesCheck(position, checkInfo, move);
+    SaveState(position, undo);
+    MakeClassifiedMove(position, move, Legality::Legal, givesCheck, undo);
+}
+
 namespace {
 
 // The legal moves among the candidates, counted without making them: a king step or castling

@@ -91,6 +91,10 @@ bool GivesCheck(Position& position, const CheckInfo& checkInfo, Move move);
 
 // The legal moves of the position, in generation order.
 void GenerateLegalMoves(Position& position, MoveList& list);
+// Plays a legal move outside the node loops (the position command, the root list, the perft
+// root): saves the state into undo, so UnmakeMove takes the move back, and makes the move with
+// its check flag.
+void PlayMove(Position& position, Move move, UndoRecord& undo);
 // A test that a long perft walk calls, with its context, after each subtree of two plies or
 // more; once it returns true the walk unwinds at once and the count is partial.
 struct PerftStop {

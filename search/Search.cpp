@@ -162,14 +162,10 @@ std::string ScoreText(Score score) {
 
 void BuildRootMoves(Position& position, MoveList& list) {
     GenerateLegalMoves(position, list);
-    CheckInfo checkInfo;
-    ComputeCheckInfo(position, checkInfo);
-    UndoRecord undo;
-    SaveState(position, undo);
     const Colour side = position.sideToMove;
     for (int i = 1; i <= list.count; ++i) {
-        const bool givesCheck = GivesCheck(position, checkInfo, list.moves[i]);
-        MakeClassifiedMove(position, list.moves[i], Legality::Legal, givesCheck, undo);
+        UndoRecord undo;
+        PlayMove(position, list.moves[i], undo);
         list.scores[i] = Evaluate(position);
         UnmakeMove(side, position, undo);
     }

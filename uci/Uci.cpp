@@ -74,12 +74,8 @@ bool PlayMoveText(Engine& engine, std::string_view token) {
         if (MoveToText(legal.moves[i]) == token) move = legal.moves[i];
     if (move == NoMove) return false;
     const Colour side = position.sideToMove;
-    CheckInfo checkInfo;
-    ComputeCheckInfo(position, checkInfo);
     UndoRecord undo;
-    SaveState(position, undo);
-    MakeClassifiedMove(position, move, Legality::Legal, GivesCheck(position, checkInfo, move),
-                       undo);
+    PlayMove(position, move, undo);
     if (side == Black && engine.fullmoveNumber < INT_MAX) ++engine.fullmoveNumber;
     TrimKeyHistory(position);
     return true;

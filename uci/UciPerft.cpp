@@ -53,17 +53,13 @@ void PerftCommand(std::string_view line, Engine& engine) {
 
     MoveList list;
     GenerateLegalMoves(position, list);
-    CheckInfo checkInfo;
-    ComputeCheckInfo(position, checkInfo);
     const Colour side = position.sideToMove;
     std::uint64_t total = 0;
     int counted = 0;
     for (int i = 1; i <= list.count; ++i) {
         const Move move = list.moves[i];
-        const bool check = GivesCheck(position, checkInfo, move);
         UndoRecord undo;
-        SaveState(position, undo);
-        MakeClassifiedMove(position, move, Legality::Legal, check, undo);
+        PlayMove(position, move, undo);
         const std::uint64_t nodes = Perft(position, depth - 1, &stop);
         UnmakeMove(side, position, undo);
         // A stopped root move's count is partial: it is left out, so that the total stays the

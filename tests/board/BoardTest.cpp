@@ -22,18 +22,15 @@ std::string Hex(std::uint64_t key) {
     return text;
 }
 
-// Sets the position, makes the moves one by one with the calling protocol of the search, and
-// checks the keys and counts after each.
+// Sets the position, plays the moves one by one as the engine plays a move outside the search,
+// and checks the keys and counts after each.
 void PlayMoves(Position& position, const std::vector<std::string>& moves) {
     for (const std::string& text : moves) {
         SCOPED_TRACE(text);
         const Move move = TextToMove(text, position);
         ASSERT_NE(move, NoMove);
         UndoRecord undo;
-        SaveState(position, undo);
-        MakeMove(position.sideToMove, move, position, undo);
-        position.inCheck = IsSquareAttacked(position, position.sideToMove ^ 1,
-                                            position.kingSquare[position.sideToMove]);
+        PlayMove(position, move, undo);
         ExpectConsistent(position);
     }
 }
@@ -139,16 +136,12 @@ TEST(Board, UnmakeRestoresEveryField) {
             ASSERT_NE(position.board[MoveFrom(move)], 0);
             before = position;
             const Colour side = position.sideToMove;
-            SaveState(position, undos[i]);
-            MakeMove(side, move, position, undos[i]);
-            position.inCheck = IsSquareAttacked(position, side, position.kingSquare[side ^ 1]);
+            PlayMove(position, move, undos[i]);
             ExpectConsistent(position);
             // Unmake and remake at once: the record must come back whole.
             UnmakeMove(side, position, undos[i]);
             ExpectSamePosition(position, before);
-            SaveState(position, undos[i]);
-            MakeMove(side, move, position, undos[i]);
-            position.inCheck = IsSquareAttacked(position, side, position.kingSquare[side ^ 1]);
+            PlayMove(position, move, undos[i]);
             sides.push_back(side);
         }
         EXPECT_EQ(PositionToFen(position), sequence.finalFen);

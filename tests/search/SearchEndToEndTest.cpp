@@ -69,10 +69,7 @@ bool Contains(const std::vector<std::string>& texts, const std::string& text) {
 
 void Play(Position& position, const std::string& text) {
     UndoRecord undo;
-    SaveState(position, undo);
-    const Colour side = position.sideToMove;
-    MakeMove(side, TextToMove(text, position), position, undo);
-    position.inCheck = IsSquareAttacked(position, side, position.kingSquare[side ^ 1]);
+    PlayMove(position, TextToMove(text, position), undo);
 }
 
 class SearchEndToEnd : public testing::Test {

@@ -39,13 +39,10 @@ protected:
 
     static void Set(const char* fen) { ASSERT_TRUE(SetFromFen(fen, position)) << fen; }
 
-    // Plays a move on the position as the "position" command does.
+    // Plays a legal move for good, as the engine plays one outside the search.
     static void Play(Position& on, Move move) {
         UndoRecord undo;
-        SaveState(on, undo);
-        const Colour side = on.sideToMove;
-        MakeMove(side, move, on, undo);
-        on.inCheck = IsSquareAttacked(on, side, on.kingSquare[side ^ 1]);
+        PlayMove(on, move, undo);
     }
 
     static void Play(const char* text) { Play(position, TextToMove(text, position)); }
@@ -219,10 +216,8 @@ TEST_F(Search, RootListHoldsTheLegalMovesWithStaticScores) {
             std::uint64_t total = 0;
             for (int i = 1; i <= moves.count; ++i) {
                 UndoRecord undo;
-                SaveState(on, undo);
                 const Colour side = on.sideToMove;
-                MakeMove(side, moves.moves[i], on, undo);
-                on.inCheck = IsSquareAttacked(on, side, on.kingSquare[side ^ 1]);
+                PlayMove(on, moves.moves[i], undo);
                 total += Count(on, depth - 1);
                 UnmakeMove(side, on, undo);
             }

@@ -223,12 +223,8 @@ private:
         GenerateLegalMoves(position, list);
         for (int i = 1; i <= list.count; ++i) {
             if (MoveToText(list.moves[i]) != text) continue;
-            const Colour side = position.sideToMove;
             UndoRecord undo;
-            SaveState(position, undo);
-            MakeMove(side, list.moves[i], position, undo);
-            position.inCheck =
-                IsSquareAttacked(position, side, position.kingSquare[position.sideToMove]);
+            PlayMove(position, list.moves[i], undo);
             TrimKeyHistory(position);
             return true;
         }
