@@ -1,34 +1,62 @@
-# The two commands that do everything on a fresh machine: `make run` and `make test`.
+# The two commands that do everything on a fresh machine: `make run` and `make test`. Plain
+# `make` builds the release engine and stops; `make EXE=<path>` also leaves a copy of it at that
+# path (relative to this folder), which is what testing frameworks that build an engine from a
+# source archive ask for.
 # Each target first has scripts/setup.sh check for the tools it needs, and install the missing
-# ones on Debian or Ubuntu; where they were installed by hand, SETUP=true skips that check.
-SETUP ?= scripts/setup.sh
+# ones on Debian or Ubuntu; where they were installed by hand, SETUP=true skips that check. The
+# scripts run through their interpreter, so that a tree unpacked without executable bits (from a
+# zip archive) builds alike.
+SETUP ?= sh scripts/setup.sh
 # The processor level of the release build, passed to the compiler as -march=: native (the
 # default) tunes it for this machine, x86-64 makes a binary for any 64-bit x86 processor,
 # x86-64-v2 one that uses the population-count instruction, x86-64-v3 one for current
 # processors (AVX2, BMI2). Every level but native builds in a folder of its own,
 # build/release-<level>.
 ARCH ?= native
-# Profile-guided optimisation of the release engine (GCC): on, the default, first builds an
+# Profile-guided optimisation of the release engine: on, the default, first builds an
 # instrumented engine in build/release[-<level>]-training, runs it on the bench and a perft to
 # record where the time goes, and builds the release engine from that profile; the profile is
-# taken again whenever the instrumented engine changed. off builds the plain release engine.
+# taken again whenever the instrumented engine changed. It needs GCC: with another compiler
+# (CXX=clang++, say) the release build is the plain one. off builds the plain release engine.
 # Either way the code does the same: the bench total is the same.
 PGO ?= on
 PREFIX ?= /usr/local
+EXE ?=
 RELEASE_DIR := build/release$(if $(filter native,$(ARCH)),,-$(ARCH))
 TRAINING_DIR := $(RELEASE_DIR)-training
 PROFILE_DIR := $(abspath $(TRAINING_DIR))/profile
 # The perft of the training: castling, en passant and promotions on both sides.
 TRAINING_FEN := r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1
+# The compiler CMake takes: $(CXX) where it was given, else c++, as CMake's own choice.
+COMPILER = $(if $(filter default,$(origin CXX)),c++,$(CXX))
+# "on" where the profile is taken: PGO=on and a compiler that is GCC (clang defines __GNUC__
+# too, but also __clang__). Read only once setup has installed a compiler.
+USE_PGO = $(if $(filter on,$(PGO)),$(if $(shell printf '__clang__ __GNUC__\n' | \
+	$(COMPILER) -E -P -x c++ - 2>/dev/null | grep -E '^__clang__ [0-9]+$$'),on,off),off)
 
-.PHONY: run test release sanitize bench fuzz ports dist test-ports install clean
+.PHONY: release run test release-tree configure-release sanitize bench fuzz ports dist \
+	test-ports install clean
+
+release:
+	@$(SETUP) build
+	@$(MAKE) --no-print-directory configure-release SETUP=true
+	cmake --build $(RELEASE_DIR) --target kelvara
+ifneq ($(EXE),)
+	cp $(RELEASE_DIR)/kelvara $(EXE)
+endif
 
 run: release
 	./$(RELEASE_DIR)/kelvara
 
-release:
-	@$(SETUP) build
-ifeq ($(PGO),off)
+# The release tree with the tests and benchmarks too, for the targets that run them.
+release-tree:
+	@$(MAKE) --no-print-directory configure-release SETUP=true
+	cmake --build $(RELEASE_DIR)
+
+# Configures the release tree, after the training run where the profile is taken. Called by
+# the targets above once setup has run, since USE_PGO asks the compiler.
+configure-release:
+ifeq ($(USE_PGO),off)
 	cmake --preset release -B $(RELEASE_DIR) -DKELVARA_ARCH=$(ARCH) -DKELVARA_PGO= >/dev/null
 else
 	cmake --preset release -B $(TRAINING_DIR) -DKELVARA_ARCH=$(ARCH) -DKELVARA_PGO=generate \
@@ -38,7 +66,6 @@ else
 	cmake --preset release -B $(RELEASE_DIR) -DKELVARA_ARCH=$(ARCH) -DKELVARA_PGO=use \
 		-DKELVARA_PGO_DIR=$(PROFILE_DIR) >/dev/null
 endif
-	cmake --build $(RELEASE_DIR)
 
 # The training run. A profile left from an older engine would not match the new one's code.
 $(PROFILE_DIR)/trained: $(TRAINING_DIR)/kelvara
@@ -69,7 +96,7 @@ sanitize:
 # long under the instrumented build.
 test:
 	@$(SETUP) test
-	@$(MAKE) --no-print-directory release sanitize SETUP=true
+	@$(MAKE) --no-print-directory release-tree sanitize SETUP=true
 	ctest --preset release --test-dir $(RELEASE_DIR)
 	ctest --preset sanitize
 
@@ -104,20 +131,20 @@ fuzz:
 PORTS ?=
 ports:
 	@$(SETUP) dist
-	scripts/ports.sh build $(PORTS)
+	sh scripts/ports.sh build $(PORTS)
 
 dist:
 	@$(SETUP) dist
-	scripts/ports.sh dist
+	sh scripts/ports.sh dist
 
 test-ports:
 	@$(SETUP) ports
-	@$(MAKE) --no-print-directory release SETUP=true
-	RELEASE_DIR=$(RELEASE_DIR) scripts/ports.sh test $(PORTS)
+	@$(MAKE) --no-print-directory release-tree SETUP=true
+	RELEASE_DIR=$(RELEASE_DIR) sh scripts/ports.sh test $(PORTS)
 
 bench:
 	@$(SETUP) bench
-	@$(MAKE) --no-print-directory release SETUP=true
+	@$(MAKE) --no-print-directory release-tree SETUP=true
 	./$(RELEASE_DIR)/kelvara bench
 	./$(RELEASE_DIR)/kelvara_bench
 

@@ -25,9 +25,16 @@ cross  have_tool    aarch64-linux-gnu-g++  g++-aarch64-linux-gnu,binutils-aarch6
 cross  have_tool    sha256sum              coreutils         sha256sum
 emulators  have_tool  wine                 wine,wine64       Wine
 emulators  have_tool  qemu-aarch64         qemu-user         qemu-user
+format  have_tool   clang-format           clang-format      clang-format
+man     have_tool   groff                  groff-base        groff
+man     have_tool   mandoc                 mandoc            mandoc
+deb     have_tool   dpkg-buildpackage      dpkg-dev          dpkg-buildpackage
+deb     have_tool   dh                     debhelper         debhelper
+deb     have_tool   lintian                lintian           lintian
 '
 
-# The requirement groups that each mode needs. `make test` builds the benchmark programs too.
+# The requirement groups that each mode needs. `make test` builds the benchmark programs too;
+# ci is everything .ci/run uses, so that none of its checks is left out on a fresh machine.
 Groups() {
     case $1 in
         build) echo build ;;
@@ -36,6 +43,8 @@ Groups() {
         fuzz) echo fuzz ;;
         dist) echo build cross ;;
         ports) echo build test cross emulators ;;
+        deb) echo build deb ;;
+        ci) echo build test bench format man cross emulators ;;
         *) return 1 ;;
     esac
 }
@@ -129,7 +138,7 @@ END
 }
 
 if [ $# -ne 1 ] || ! groups=$(Groups "$1"); then
-    Say "usage: $0 build|bench|test|fuzz|dist|ports"
+    Say "usage: $0 build|bench|test|fuzz|dist|ports|deb|ci"
     exit 2
 fi
 FindMissing
