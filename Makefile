@@ -71,18 +71,7 @@ endif
 $(PROFILE_DIR)/trained: $(TRAINING_DIR)/kelvara
 	rm -rf $(PROFILE_DIR)
 	$(TRAINING_DIR)/kelvara bench >/dev/null
-	@# perft reads its input while it counts and would stop at a waiting "quit" or at the end of
-	@# the input, so the input stays open until the total is printed: the engine writes into a
-	@# FIFO that a blocking read follows line by line.
-	rm -f $(TRAINING_DIR)/perft.out $(TRAINING_DIR)/perft.fifo
-	mkfifo $(TRAINING_DIR)/perft.fifo
-	{ printf 'position fen $(TRAINING_FEN)\nperft 5\n'; \
-	  while IFS= read -r line <&3; do printf '%s\n' "$$line" >>$(TRAINING_DIR)/perft.out; \
-	      case $$line in 'Nodes searched'*) break ;; esac; done; \
-	  echo quit; cat <&3 >>$(TRAINING_DIR)/perft.out; } 3<$(TRAINING_DIR)/perft.fifo | \
-	  $(TRAINING_DIR)/kelvara >$(TRAINING_DIR)/perft.fifo
-	rm -f $(TRAINING_DIR)/perft.fifo
-	grep -q '^Nodes searched: 193690690$$' $(TRAINING_DIR)/perft.out
+	$(TRAINING_DIR)/kelvara perft 5 "$(TRAINING_FEN)" | grep -q '^Nodes searched: 193690690$$'
 	touch $@
 
 sanitize:

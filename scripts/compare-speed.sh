@@ -41,7 +41,7 @@ kiwipete="r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 startpos_nodes=119060324
 kiwipete_nodes=193690690
 out="$(mktemp)"
-trap 'rm -f "$out" "$out.fifo"' EXIT
+trap 'rm -f "$out"' EXIT
 
 # Runs a command with its standard input from a string; leaves its output in $out and its
 # wall time in seconds in $seconds.
@@ -51,32 +51,6 @@ timed() {
     local begin="$EPOCHREALTIME"
     printf '%b' "$input" | "$@" >"$out" 2>&1
     seconds="$(awk -v a="$begin" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f", b - a }')"
-}
-
-# Our perft reads its input while it counts, and "quit" or the end of the input would stop it:
-# the input stays open until the total is printed, then the engine is told to quit. The engine
-# writes into a FIFO that a blocking read follows line by line, so nothing runs while it counts.
-timed_perft() {
-    local input="$1"
-    shift
-    local fifo="$out.fifo" line
-    rm -f "$fifo"
-    mkfifo "$fifo"
-    : >"$out"
-    local begin="$EPOCHREALTIME"
-    # shellcheck disable=SC2094  # the FIFO is read and written at its two ends on purpose
-    {
-        printf '%b' "$input"
-        # Up to the total, or to the end of the output of an engine that died.
-        while IFS= read -r line <&3; do
-            printf '%s\n' "$line" >>"$out"
-            [[ "$line" == "Nodes searched"* ]] && break
-        done
-        printf 'quit\n'
-        cat <&3 >>"$out"
-    } 3<"$fifo" | "$@" >"$fifo" 2>&1
-    seconds="$(awk -v a="$begin" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f", b - a }')"
-    rm -f "$fifo"
 }
 
 # A perft figure only counts when the whole count was printed.
@@ -125,7 +99,7 @@ perft_pair() {
     local name="$1" fen="$2" depth="$3" nodes="$4"
     local own=() other=() ratios=() i
     for ((i = 0; i <= runs; ++i)); do
-        timed_perft "position fen $fen\nperft $depth\n" "$engine"
+        timed "" "$engine" perft "$depth" "$fen"
         expect_nodes "$nodes" kelvara
         local k="$seconds"
         if [ -n "$stockfish" ]; then

@@ -293,24 +293,35 @@ void SetPositionCommand(std::string_view line, Engine& engine) {
         head = line.substr(0, movesAt);
         movesText = line.substr(movesAt + 5);
     }
-    std::string_view fenText;
-    const std::size_t fenAt = head.find("fen ");
-    if (fenAt != std::string_view::npos) fenText = Trimmed(head.substr(fenAt + 4));
-    // The position setter reads any text shorter than a FEN can be as the start position, which
-    // serves "position startpos". Once "fen" is given, such a text is a broken FEN, refused
-    // like any other, so that it cannot silently replace the game.
-    if (FindWord(head, "fen") != std::string_view::npos && fenText.size() < MinFenLength) {
-        WriteLine("info string position ignored: FEN " + Echo(fenText) + " too short");
-        return;
-    }
     std::string why;
-    int fullmove = 1;
-    if (!SetFromFen(fenText, engine.position, &why, &fullmove)) {
-        WriteLine("info string position ignored: " + why);
-        return;
+    if (FindWord(head, "fen") == std::string_view::npos) {
+        SetFromFen(StartFen, engine.position);
+        engine.fullmoveNumber = 1;
+    } else {
+        const std::size_t fenAt = head.find("fen ");
+        const std::string_view fenText =
+            fenAt == std::string_view::npos ? std::string_view() : head.substr(fenAt + 4);
+        if (!SetGameFromFen(engine, fenText, why)) {
+            WriteLine("info string position ignored: " + why);
+            return;
+        }
     }
-    engine.fullmoveNumber = fullmove;
     ApplyMoveList(engine, movesText);
+}
+
+bool SetGameFromFen(Engine& engine, std::string_view fenText, std::string& why) {
+    fenText = Trimmed(fenText);
+    // The position setter reads any text shorter than a FEN can be as the start position, which
+    // serves "position startpos". A FEN that short is broken, refused like any other, so that
+    // it cannot silently replace the game.
+    if (fenText.size() < MinFenLength) {
+        why = "FEN " + Echo(fenText) + " too short";
+        return false;
+    }
+    int fullmove = 1;
+    if (!SetFromFen(fenText, engine.position, &why, &fullmove)) return false;
+    engine.fullmoveNumber = fullmove;
+    return true;
 }
 
 int ApplyMoveList(Engine& engine, std::string_view movesText) {

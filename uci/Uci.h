@@ -88,6 +88,9 @@ NumberWord ReadNumber(std::string_view word);
 // Position and table commands.
 void NewGame(Engine& engine);
 void SetPositionCommand(std::string_view line, Engine& engine);
+// Sets the game position from a FEN text; a text that is no sound FEN is refused, the game
+// stays as it was, and why says what is wrong.
+bool SetGameFromFen(Engine& engine, std::string_view fenText, std::string& why);
 // Plays the moves of the text on the game position; stops at the first that does not name a
 // move of the side to move. The result is the number of moves played.
 int ApplyMoveList(Engine& engine, std::string_view movesText);
@@ -98,6 +101,13 @@ void ShowPosition(const Engine& engine);
 // The "perft N" (or "go perft N") command: the legal move sequences of length N, counted per
 // root move.
 void PerftCommand(std::string_view line, Engine& engine);
+// The depth of a perft of the game position from its word: 1 to 20 and within the game's key
+// history; 0 when the word gives none, with the reason in why.
+int ReadPerftDepth(std::string_view word, const Position& position, std::string& why);
+// Counts the perft of the game position, printing the count of every root move and the total.
+// With a clock the walk reads the input through its poll and stops as the command does; without
+// one ("kelvara perft" at the shell) it counts to the end.
+void PrintPerft(Position& position, int depth, SearchClock* clock);
 
 // Evaluation commands. "eval" prints "Score = <n>", the side to move's view; "eval trace" a
 // table of the evaluation's terms, then its phase, blend, scale and final score, the same

@@ -30,26 +30,42 @@ bool PerftStopped(void* context) {
 
 }  // namespace
 
-void PerftCommand(std::string_view line, Engine& engine) {
-    Position& position = engine.position;
-    std::string_view rest = line;
-    if (NextWord(rest) == "go") NextWord(rest);  // "perft", or "go perft"
-    const NumberWord number = ReadNumber(NextWord(rest));
-    if (!number.whole || !NextWord(rest).empty() || number.value < 1 ||
-        number.value > MaxPerftDepth) {
-        WriteLine("info string perft needs a depth from 1 to " + std::to_string(MaxPerftDepth));
-        return;
+int ReadPerftDepth(std::string_view word, const Position& position, std::string& why) {
+    const NumberWord number = ReadNumber(word);
+    if (!number.whole || number.value < 1 || number.value > MaxPerftDepth) {
+        why = "perft needs a depth from 1 to " + std::to_string(MaxPerftDepth);
+        return 0;
     }
     const int depth = static_cast<int>(number.value);
     // Every ply of the walk writes one key history entry beyond the current one.
     if (position.gamePly + depth >= KeyHistorySize) {
-        WriteLine("info string perft depth too large for the game's key history");
+        why = "perft depth too large for the game's key history";
+        return 0;
+    }
+    return depth;
+}
+
+void PerftCommand(std::string_view line, Engine& engine) {
+    std::string_view rest = line;
+    if (NextWord(rest) == "go") NextWord(rest);  // "perft", or "go perft"
+    const std::string_view word = NextWord(rest);
+    std::string why;
+    // A word after the depth makes the line no perft of a depth.
+    const int depth =
+        ReadPerftDepth(NextWord(rest).empty() ? word : std::string_view(), engine.position, why);
+    if (depth == 0) {
+        WriteLine("info string " + why);
         return;
     }
-
     // No clock and no node limit: only the input ends the walk early.
     SearchClock clock = NewSearchClock(engine.pending);
-    const PerftStop stop{PerftStopped, &clock};
+    PrintPerft(engine.position, depth, &clock);
+}
+
+void PrintPerft(Position& position, int depth, SearchClock* clock) {
+    const PerftStop stop{PerftStopped, clock};
+    const PerftStop* const poll = clock ? &stop : nullptr;
+    const auto stopped = [clock] { return clock && clock->state.stopSearch; };
 
     MoveList list;
     GenerateLegalMoves(position, list);
@@ -60,18 +76,18 @@ void PerftCommand(std::string_view line, Engine& engine) {
         const Move move = list.moves[i];
         UndoRecord undo;
         PlayMove(position, move, undo);
-        const std::uint64_t nodes = Perft(position, depth - 1, &stop);
+        const std::uint64_t nodes = Perft(position, depth - 1, poll);
         UnmakeMove(side, position, undo);
         // A stopped root move's count is partial: it is left out, so that the total stays the
         // sum of the lines printed.
-        if (clock.state.stopSearch) break;
+        if (stopped()) break;
         total += nodes;
         ++counted;
         WriteLine(MoveToText(move) + ": " + std::to_string(nodes));
     }
     WriteLine("");
     WriteLine("Nodes searched: " + std::to_string(total));
-    if (clock.state.stopSearch)
+    if (stopped())
         WriteLine("info string perft stopped after " + std::to_string(counted) + " of " +
                   std::to_string(list.count) + " root moves");
 }

@@ -1,6 +1,7 @@
 // uci/main.cpp: the program entry. The command line picks the mode: with no argument the command
-// loop until "quit" or the end of the input, "bench" the signature run, and the usage and the
-// version for a user at a shell. Start-up and release of the run-time tables frame the first two.
+// loop until "quit" or the end of the input, "bench" the signature run, "perft" a count for a
+// script, and the usage and the version for a user at a shell. Start-up and release of the
+// run-time tables frame the first three.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,12 +14,15 @@ namespace {
 
 // Its option lines give the defaults and ranges the engine announces on "uci".
 constexpr std::string_view Usage =
-    "Usage: kelvara [bench | --help | --version]\n"
+    "Usage: kelvara [bench | perft DEPTH [FEN] | --help | --version]\n"
     "\n"
     "Without an argument Kelvara is a UCI chess engine: a chess GUI starts it and talks to it\n"
     "over standard input and output. Type \"uci\" to see it answer and \"quit\" to leave.\n"
     "\n"
     "  bench      search the built-in positions to a fixed depth and print the node total\n"
+    "  perft DEPTH [FEN]\n"
+    "             count the move sequences of DEPTH plies from the start position or the FEN,\n"
+    "             per root move and in total, as the UCI command \"perft\" prints them\n"
     "  --help     print this text\n"
     "  --version  print the name and version\n"
     "\n"
@@ -26,28 +30,53 @@ constexpr std::string_view Usage =
     "  Hash       the transposition table in MB, 8 to 512, default 64\n"
     "  Ponder     true or false, default true: whether bestmove carries a ponder move";
 
-// The two modes that start the engine.
-int RunEngine(bool bench) {
+// A mistake at the shell: the reason goes to standard error and the status says so.
+int ShellError(const std::string& reason) {
+    std::fputs((reason + "\n").c_str(), stderr);
+    return 2;
+}
+
+// "kelvara perft DEPTH [FEN]": counts to the end without reading any input, so that a script
+// can time it. The FEN may be one argument or its fields as separate ones.
+int RunPerft(kelvara::Engine& engine, int argc, char** argv) {
+    if (argc < 3) return ShellError("kelvara: perft needs a depth");
+    std::string why;
+    if (argc > 3) {
+        std::string fen = argv[3];
+        for (int i = 4; i < argc; ++i) fen += std::string(" ") + argv[i];
+        if (!kelvara::SetGameFromFen(engine, fen, why)) return ShellError("kelvara: " + why);
+    }
+    const int depth = kelvara::ReadPerftDepth(argv[2], engine.position, why);
+    if (depth == 0) return ShellError("kelvara: " + why);
+    kelvara::PrintPerft(engine.position, depth, nullptr);
+    return 0;
+}
+
+// The modes that start the engine: the command loop, the bench and the perft.
+int RunEngine(int argc, char** argv) {
     kelvara::InitEngine();
     // The engine's one record. It holds the game position, about 33 KB, so it lives on the heap
     // rather than on the stack that the search needs.
     const std::unique_ptr<kelvara::Engine> engine = std::make_unique<kelvara::Engine>();
     kelvara::ResetEngine(*engine);
-    if (bench)
+    int status = 0;
+    if (argc < 2)
+        kelvara::CommandLoop(*engine);
+    else if (std::string_view(argv[1]) == "bench")
         kelvara::BenchCommand(*engine);
     else
-        kelvara::CommandLoop(*engine);
+        status = RunPerft(*engine, argc, argv);
     kelvara::ReleaseEngine();
-    return 0;
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return RunEngine(false);
+    if (argc < 2) return RunEngine(argc, argv);
     const std::string_view argument = argv[1];
     // "kelvara bench": the signature run that test frameworks call, without the command loop.
-    if (argument == "bench") return RunEngine(true);
+    if (argument == "bench" || argument == "perft") return RunEngine(argc, argv);
     if (argument == "--help") {
         kelvara::WriteLine(Usage);
         return 0;
@@ -57,7 +86,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     // Anything else is a mistake at the shell, not a GUI: starting the engine would leave the
-    // user at a silent prompt, so the usage goes to standard error and the status says so.
-    std::fputs((std::string(Usage) + "\n").c_str(), stderr);
-    return 2;
+    // user at a silent prompt.
+    return ShellError(std::string(Usage));
 }

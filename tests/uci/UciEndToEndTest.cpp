@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/EngineProcess.h"
+#include "support/Epd.h"
 
 namespace kelvara {
 namespace {
@@ -201,7 +202,7 @@ TEST(CommandLine, HelpNamesTheModesAndTheAnnouncedOptions) {
             if (line.rfind(start, 0) == 0) return line;
         return std::string();
     };
-    for (const char* mode : {"  bench ", "  --help ", "  --version "})
+    for (const char* mode : {"  bench ", "  perft DEPTH [FEN]", "  --help ", "  --version "})
         EXPECT_NE(lineStarting(mode), "") << mode;
 
     EngineProcess engine{};
@@ -247,6 +248,64 @@ TEST(CommandLine, UnknownArgumentPrintsTheUsageToStandardErrorWithStatus2) {
         EXPECT_EQ(errors.status, 2);
         ASSERT_FALSE(errors.lines.empty());
         EXPECT_EQ(errors.lines[0].rfind("Usage: kelvara", 0), 0u) << errors.lines[0];
+    }
+}
+
+// "kelvara perft" counts to the end with its input closed, which would stop the UCI command, and
+// prints what that command prints: the same root lines and total.
+TEST(CommandLine, PerftCountsToTheEndAndPrintsWhatTheCommandPrints) {
+    EngineProcess engine{};
+    ASSERT_TRUE(StartEngine(engine));
+    ASSERT_TRUE(SendLine(engine, "perft 3"));
+    std::vector<std::string> command;
+    ASSERT_TRUE(ReadUntil(engine, "Nodes searched: 8902", &command));
+    StopEngine(engine);
+    command.push_back("Nodes searched: 8902");
+    EXPECT_EQ(RunCommand({"perft", "3"}).lines, command);
+
+    // Every position of the perft file at the deepest count up to 200,000 leaves, its FEN as
+    // one argument; the first also with the FEN's fields as separate arguments.
+    const std::vector<PerftLine> positions = ReadPerftLines();
+    ASSERT_FALSE(positions.empty());
+    for (const PerftLine& position : positions) {
+        std::size_t depth = 1;
+        while (depth < position.counts.size() && position.counts[depth] <= 200000) ++depth;
+        SCOPED_TRACE(position.fen + " depth " + std::to_string(depth));
+        const CommandRun run = RunCommand({"perft", std::to_string(depth), position.fen});
+        EXPECT_EQ(run.status, 0);
+        ASSERT_FALSE(run.lines.empty());
+        EXPECT_EQ(run.lines.back(),
+                  "Nodes searched: " + std::to_string(position.counts[depth - 1]));
+    }
+    std::vector<std::string> split = {"perft", "2"};
+    std::istringstream fields(positions[0].fen);
+    for (std::string field; fields >> field;) split.push_back(field);
+    EXPECT_EQ(RunCommand(split).lines.back(),
+              "Nodes searched: " + std::to_string(positions[0].counts[1]));
+}
+
+// A bad depth or FEN counts nothing: the reason goes to standard error and the status is 2.
+TEST(CommandLine, PerftRefusesABadDepthOrFenWithStatus2) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"perft"},
+        {"perft", "0"},
+        {"perft", "21"},
+        {"perft", "3x"},
+        {"perft", ""},
+        {"perft", "2", "junk"},
+        {"perft", "2", "8/8/8/8/8/8/8/8 w - - 0 1"},
+        {"perft", "2", "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1"},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        std::string shown;
+        for (const std::string& argument : arguments) shown += " '" + argument + "'";
+        SCOPED_TRACE("arguments" + shown);
+        const CommandRun output = RunCommand(arguments);
+        EXPECT_EQ(output.status, 2);
+        EXPECT_TRUE(output.lines.empty());
+        const CommandRun errors = RunCommand(arguments, true);
+        ASSERT_EQ(errors.lines.size(), 1u);
+        EXPECT_EQ(errors.lines[0].rfind("kelvara: ", 0), 0u) << errors.lines[0];
     }
 }
 
