@@ -25,7 +25,6 @@ struct HashEntry {
 static_assert(sizeof(HashEntry) == 16);
 
 inline constexpr int HashBucketSize = 4;
-inline constexpr std::size_t DefaultHashBuckets = 1048576;  // 64 MB
 inline constexpr std::size_t HashBucketsPerMegabyte = 16384;
 // Entry indexes are ints, so the table stays well below 2^31 entries (32 GB).
 inline constexpr std::size_t MaxHashBuckets = std::size_t{1} << 29;

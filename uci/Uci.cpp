@@ -24,8 +24,6 @@ namespace kelvara {
 
 namespace {
 
-constexpr int MinHashMegabytes = 8;
-constexpr int MaxHashMegabytes = 512;
 // An echoed input token is cut to this length, so that garbage cannot make a huge output line.
 constexpr std::size_t EchoLimit = 32;
 // The position setter reads a text shorter than this as the start position; no sound FEN is
@@ -84,12 +82,38 @@ bool PlayMoveText(Engine& engine, std::string_view token) {
 void PrintUciIdentity() {
     WriteLine("id name " + std::string(EngineId));
     WriteLine("id author Ostrevik");
-    WriteLine("option name Hash type spin default 64 min 8 max 512");
-    WriteLine("option name Ponder type check default true");
+    for (const EngineOption& option : EngineOptions) WriteLine(OptionLine(option));
     WriteLine("uciok");
 }
 
+std::size_t HashBuckets(int megabytes) {
+    return static_cast<std::size_t>(megabytes) * HashBucketsPerMegabyte;
+}
+
+std::string CheckValue(int value) {
+    return value != 0 ? "true" : "false";
+}
+
 }  // namespace
+
+std::string OptionLine(const EngineOption& option) {
+    const std::string line = "option name " + std::string(option.name) + " type ";
+    if (option.type == OptionType::Check)
+        return line + "check default " + CheckValue(option.defaultValue);
+    return line + "spin default " + std::to_string(option.defaultValue) + " min " +
+           std::to_string(option.minimum) + " max " + std::to_string(option.maximum);
+}
+
+std::string OptionUsage(const EngineOption& option) {
+    constexpr std::size_t NameColumn = 11;
+    std::string line = "  " + std::string(option.name);
+    line.resize(std::max(line.size() + 1, NameColumn + 2), ' ');
+    line += std::string(option.meaning) + ": ";
+    if (option.type == OptionType::Check)
+        return line + "true or false, default " + CheckValue(option.defaultValue);
+    return line + std::to_string(option.minimum) + " to " + std::to_string(option.maximum) +
+           ", default " + std::to_string(option.defaultValue);
+}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -124,15 +148,12 @@ NumberWord ReadNumber(std::string_view word) {
 }
 
 void InitEngine() {
-    // History bonus table
     InitHistoryBonus();
-    // Material and pawn tables
     AllocateMaterialTable();
     AllocatePawnTable();
-    // Transposition table. Should 64 MB not be had, a smaller table still lets the engine play.
-    std::size_t buckets = DefaultHashBuckets;
+    // Should the default table size not be had, a smaller table still lets the engine play.
+    std::size_t buckets = HashBuckets(HashOption.defaultValue);
     while (!HashResize(buckets) && buckets > 1) buckets /= 2;
-    // Console
     InitConsole();
 }
 
@@ -141,7 +162,7 @@ void ResetEngine(Engine& engine) {
     engine.fullmoveNumber = 1;
     engine.tables = {};
     engine.answerLine = {};
-    engine.ponderEnabled = true;
+    engine.ponderEnabled = PonderOption.defaultValue != 0;
     engine.pending.quitRequested = false;
     engine.pending.heldCommand.clear();
 }
@@ -249,11 +270,11 @@ void SetOptionCommand(std::string_view line, Engine& engine) {
     const std::size_t at = lower.find("value ");
     if (at == std::string::npos || at == 0) return;
     const std::string_view value = Trimmed(std::string_view(lower).substr(at + 6));
-    if (Contains(lower, "name hash")) {
+    if (Contains(lower, "name " + LowerCase(HashOption.name))) {
         SetHashSize(value);
-    } else if (Contains(lower, "name ponder")) {
+    } else if (Contains(lower, "name " + LowerCase(PonderOption.name))) {
         if (Contains(value, "true"))
-            engine.ponderEnabled = true;
+            engine.ponderEnabled = PonderOption.defaultValue != 0;
         else if (Contains(value, "false"))
             engine.ponderEnabled = false;
     }
@@ -269,12 +290,12 @@ void SetHashSize(std::string_view valueText) {
     const int asked =
         number.whole ? static_cast<int>(std::clamp<std::int64_t>(number.value, INT_MIN, INT_MAX))
                      : 0;
-    const int megabytes = std::clamp(asked, MinHashMegabytes, MaxHashMegabytes);
+    const int megabytes = std::clamp(asked, HashOption.minimum, HashOption.maximum);
     if (megabytes != asked)
         WriteLine("info string Hash value " + Echo(Trimmed(valueText)) + " taken as " +
-                  std::to_string(megabytes) + " (range 8..512)");
-    const std::size_t buckets = static_cast<std::size_t>(megabytes) * HashBucketsPerMegabyte;
-    if (!HashResize(buckets))
+                  std::to_string(megabytes) + " (range " + std::to_string(HashOption.minimum) +
+                  ".." + std::to_string(HashOption.maximum) + ")");
+    if (!HashResize(HashBuckets(megabytes)))
         WriteLine("info string cannot allocate " + std::to_string(megabytes) +
                   " MB for the hash table, keeping " +
                   std::to_string(hashTable.bucketCount / HashBucketsPerMegabyte) + " MB");

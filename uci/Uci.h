@@ -24,8 +24,29 @@ struct PendingInput {
     std::string heldCommand;
 };
 
+// The options, one entry each: it gives the "option" line of "uci", the line of the usage
+// text, the default a new engine starts with and the range setoption keeps a value in. A
+// check option's values are 0 (false) and 1 (true).
+enum class OptionType { Spin, Check };
+struct EngineOption {
+    std::string_view name;
+    OptionType type;
+    int defaultValue, minimum, maximum;
+    std::string_view meaning;  // for the usage text
+};
+inline constexpr EngineOption HashOption = {
+    "Hash", OptionType::Spin, 64, 8, 512, "the transposition table in MB"};
+inline constexpr EngineOption PonderOption = {
+    "Ponder", OptionType::Check, 1, 0, 1, "whether bestmove carries a ponder move"};
+inline constexpr EngineOption EngineOptions[] = {HashOption, PonderOption};
+// "option name Hash type spin default 64 min 8 max 512", as "uci" announces it.
+std::string OptionLine(const EngineOption& option);
+// The option's line of the usage text: its name, meaning, values and default.
+std::string OptionUsage(const EngineOption& option);
+
 // The engine between commands. The program entry creates the one record and hands it to the
-// command loop; every command reaches the game and the options through it.
+// command loop; every command reaches the game, the Ponder option and what is pending through
+// it. The Hash option has no field: it is the size of the transposition table itself.
 struct Engine {
     Position position;     // the game position
     int fullmoveNumber;    // of the game position, for its FEN

@@ -12,8 +12,7 @@
 
 namespace {
 
-// Its option lines give the defaults and ranges the engine announces on "uci".
-constexpr std::string_view Usage =
+constexpr std::string_view UsageHead =
     "Usage: kelvara [bench | perft DEPTH [FEN] | --help | --version]\n"
     "\n"
     "Without an argument Kelvara is a UCI chess engine: a chess GUI starts it and talks to it\n"
@@ -26,9 +25,14 @@ constexpr std::string_view Usage =
     "  --help     print this text\n"
     "  --version  print the name and version\n"
     "\n"
-    "Options a GUI sets with \"setoption name <option> value <value>\":\n"
-    "  Hash       the transposition table in MB, 8 to 512, default 64\n"
-    "  Ponder     true or false, default true: whether bestmove carries a ponder move";
+    "Options a GUI sets with \"setoption name <option> value <value>\":";
+
+std::string Usage() {
+    std::string text(UsageHead);
+    for (const kelvara::EngineOption& option : kelvara::EngineOptions)
+        text += "\n" + kelvara::OptionUsage(option);
+    return text;
+}
 
 // A mistake at the shell: the reason goes to standard error and the status says so.
 int ShellError(const std::string& reason) {
@@ -78,7 +82,7 @@ int main(int argc, char** argv) {
     // "kelvara bench": the signature run that test frameworks call, without the command loop.
     if (argument == "bench" || argument == "perft") return RunEngine(argc, argv);
     if (argument == "--help") {
-        kelvara::WriteLine(Usage);
+        kelvara::WriteLine(Usage());
         return 0;
     }
     if (argument == "--version") {
@@ -86,6 +90,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     // Anything else is a mistake at the shell, not a GUI: starting the engine would leave the
-    // user at a silent prompt.
-    return ShellError(std::string(Usage));
+    // user at a silent prompt, so the usage goes to standard error and the status says so.
+    std::fputs((Usage() + "\n").c_str(), stderr);
+    return 2;
 }

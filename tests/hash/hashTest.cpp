@@ -21,7 +21,7 @@ constexpr std::uint64_t KeyInBucketZero(std::uint32_t tag) {
 class Hash : public testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(HashResize(1024)); }
-    static void TearDownTestSuite() { HashResize(DefaultHashBuckets / 64); }
+    static void TearDownTestSuite() { HashResize(HashBucketsPerMegabyte); }
     void SetUp() override { HashClear(); }
 
     static Position& At(std::uint64_t key) {

@@ -69,6 +69,13 @@ TEST_F(Uci, UciAnswersIdentityOptionsAndUciok) {
     EXPECT_EQ(Run("  isready \r"), std::vector<std::string>{"readyok"});
 }
 
+TEST(UciOptions, UsageListsEachOptionWithItsValuesAndDefault) {
+    EXPECT_EQ(OptionUsage(HashOption),
+              "  Hash       the transposition table in MB: 8 to 512, default 64");
+    EXPECT_EQ(OptionUsage(PonderOption),
+              "  Ponder     whether bestmove carries a ponder move: true or false, default true");
+}
+
 TEST_F(Uci, UnknownCommandsAndEmptyLinesAreSilent) {
     EXPECT_TRUE(Run("\nxyzzy\ndebug on\nstop\nponderhit\ngone\nuci x\nisready now\nposition\n"
                     "register later\nsetoption\n")
