@@ -598,6 +598,20 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
     const Colour side = position.sideToMove;
     const bool inCheck = position.inCheck;
 
+    // Work that does not depend on the table's answer comes first, so that it runs while the
+    // bucket that the parent prefetched is still on its way: the evaluation to stand pat on or,
+    // in check, the evasions. A node that the table then cuts off, or whose entry holds the
+    // evaluation already, has spent it in vain.
+    MoveList list;
+    CheckInfo checkInfo;
+    Score freshEval = -MateScore;
+    if (inCheck) {
+        ComputeCheckInfo(position, checkInfo);
+        PrepareQuiescenceList(position, list, checkInfo, qdepth);
+    } else {
+        freshEval = Evaluate(position);
+    }
+
     // Transposition table: every stored draft is at least 0, so any bound that fits cuts off
     const HashHit hit = HashProbe(position, NoMove);
     if (hit.found) {
@@ -609,12 +623,9 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
     }
 
     // Stand pat. An entry without an evaluation (none is ever stored for a position that is
-    // not in check) would stand pat on -32000, so it is evaluated afresh.
-    Score staticEval = -MateScore;
-    if (!inCheck) {
-        staticEval = hit.found ? hit.eval : -MateScore;
-        if (staticEval == -MateScore) staticEval = Evaluate(position);
-    }
+    // not in check) would stand pat on -32000, so the fresh evaluation stands instead.
+    Score staticEval = freshEval;
+    if (hit.found && !inCheck && hit.eval != -MateScore) staticEval = hit.eval;
     Score best = staticEval;
     if (staticEval >= beta) {
         if (!hit.found)
@@ -624,15 +635,14 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
     }
     if (staticEval > alpha) alpha = staticEval;
 
-    // Close to beta, the second quiescence ply tries quiet checks as well.
-    Depth mode = qdepth;
-    if (!inCheck && qdepth == -OnePly && staticEval >= beta - CheckGenerationMargin) mode = 0;
-    MoveList list;
+    if (!inCheck) {
+        // Close to beta, the second quiescence ply tries quiet checks as well.
+        const bool checks = qdepth == -OnePly && staticEval >= beta - CheckGenerationMargin;
+        ComputeCheckInfo(position, checkInfo);
+        PrepareQuiescenceList(position, list, checkInfo, checks ? 0 : qdepth);
+    }
     UndoRecord undo;
-    CheckInfo checkInfo;
-    ComputeCheckInfo(position, checkInfo);
     SaveState(position, undo);
-    PrepareQuiescenceList(position, list, checkInfo, mode);
     Depth ext = 0;
     if (inCheck && list.count == 0) return ply - MateScore;
     if (inCheck && list.count == 1) ext = SingleEvasionExtension;
