@@ -1,13 +1,10 @@
 // board/Board.cpp: the key tables, building and checking a position from FEN and writing it back,
-// the piece routines, and making and unmaking moves.
+// the piece routines, making and unmaking moves, and the attack queries.
 #include "board/Board.h"
 
 #include <charconv>
 #include <cstring>
 #include <memory>
-
-#include "board/attacks.h"
-#include "board/move.h"
 
 namespace kelvara {
 
@@ -541,6 +538,25 @@ bool MaterialIsReachable(const Position& position, Colour colour) {
 
 }  // namespace
 
+// clang-format off
+const char* const SquareNames[64] = {
+    "a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1",
+    "a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2",
+    "a3", "b3", "c3", "d3", "e3", "f3", "g3", "h3",
+    "a4", "b4", "c4", "d4", "e4", "f4", "g4", "h4",
+    "a5", "b5", "c5", "d5", "e5", "f5", "g5", "h5",
+    "a6", "b6", "c6", "d6", "e6", "f6", "g6", "h6",
+    "a7", "b7", "c7", "d7", "e7", "f7", "g7", "h7",
+    "a8", "b8", "c8", "d8", "e8", "f8", "g8", "h8",
+};
+// clang-format on
+
+Square SquareFromName(std::string_view text) {
+    for (Square square = 0; square < 64; ++square)
+        if (text == SquareNames[square]) return square;
+    return NoSquare;
+}
+
 bool SetFromFen(std::string_view text, Position& position, std::string* why, int* fullmoveNumber) {
     // The record is about 33 KB: it is built apart, on the heap rather than the stack, and
     // copied into position only when it is sound, so that a refused text leaves it unchanged.
@@ -688,6 +704,71 @@ std::string PositionToFen(const Position& position, int fullmoveNumber) {
     fen += ' ';
     fen += std::to_string(fullmoveNumber);
     return fen;
+}
+
+bool IsSquareAttacked(const Position& position, Colour colour, Square square) {
+    const int s = SignOf(colour);
+    // The leapers first: they cost one load each.
+    if (PawnAttacks[colour ^ 1][square] & position.pieceBB[Pawn * s]) return true;
+    if (KnightAttacks[square] & position.pieceBB[Knight * s]) return true;
+    if (KingAttacks[square] & SquareMask[position.kingSquare[colour]]) return true;
+    // Sliders only when one stands on a line through the square at all.
+    const Bitboard diagonal = position.pieceBB[Bishop * s] | position.pieceBB[Queen * s];
+    if ((BishopRays[square] & diagonal) && (BishopAttacks(position, square) & diagonal))
+        return true;
+    const Bitboard straight = position.pieceBB[Rook * s] | position.pieceBB[Queen * s];
+    return (RookLines[square] & straight) && (RookAttacks(position, square) & straight);
+}
+
+Bitboard Checkers(const Position& position, Colour colour) {
+    const Square king = position.kingSquare[colour];
+    const int e = -SignOf(colour);
+    return (PawnAttacks[colour][king] & position.pieceBB[Pawn * e]) |
+           (KnightAttacks[king] & position.pieceBB[Knight * e]) |
+           (BishopAttacks(position, king) &
+            (position.pieceBB[Bishop * e] | position.pieceBB[Queen * e])) |
+           (RookAttacks(position, king) &
+            (position.pieceBB[Rook * e] | position.pieceBB[Queen * e]));
+}
+
+Bitboard AttackersOf(const Position& position, Square square) {
+    const PieceArray<Bitboard>& bb = position.pieceBB;
+    return (BishopAttacks(position, square) & (bb[Bishop] | bb[-Bishop] | bb[Queen] | bb[-Queen])) |
+           (KingAttacks[square] &
+            (SquareMask[position.kingSquare[White]] | SquareMask[position.kingSquare[Black]])) |
+           (PawnAttacks[White][square] & bb[-Pawn]) | (PawnAttacks[Black][square] & bb[Pawn]) |
+           (KnightAttacks[square] & (bb[Knight] | bb[-Knight])) |
+           (RookAttacks(position, square) & (bb[Rook] | bb[-Rook] | bb[Queen] | bb[-Queen]));
+}
+
+bool MoveAttacksSquare(const Position& position, Move move, Square square) {
+    const Square to = MoveTo(move);
+    const int kind = position.sideToMove == White ? position.board[MoveFrom(move)]
+                                                  : -position.board[MoveFrom(move)];
+    Bitboard attacks = 0;
+    switch (kind) {
+        case Pawn:
+            attacks = PawnAttacks[position.sideToMove][to];
+            break;
+        case Knight:
+            attacks = KnightAttacks[to];
+            break;
+        case Bishop:
+            attacks = BishopAttacks(position, to);
+            break;
+        case Rook:
+            attacks = RookAttacks(position, to);
+            break;
+        case Queen:
+            attacks = QueenAttacks(position, to);
+            break;
+        case King:
+            attacks = KingAttacks[to];
+            break;
+        default:
+            break;  // an empty square or an enemy piece
+    }
+    return (attacks & SquareMask[square]) != 0;
 }
 
 }  // namespace kelvara

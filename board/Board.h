@@ -1,5 +1,5 @@
 // board/Board.h: the Position record with its incremental keys and key history, the key tables,
-// set-up from FEN, and making and unmaking moves.
+// set-up from FEN, making and unmaking moves, and the attack queries on a position.
 #pragma once
 
 #include <cstdint>
@@ -7,18 +7,11 @@
 #include <string_view>
 
 #include "board/BitBoards.h"
+#include "board/attacks.h"
 
 namespace kelvara {
 
 inline constexpr int KeyHistorySize = 4097;
-
-// Castling-right bits of Position::castleRights, and the masks built from them.
-inline constexpr int CASTLE_WHITE_KINGSIDE = 1, CASTLE_WHITE_QUEENSIDE = 2,
-                     CASTLE_BLACK_KINGSIDE = 4, CASTLE_BLACK_QUEENSIDE = 8;
-inline constexpr int CASTLE_WHITE = CASTLE_WHITE_KINGSIDE | CASTLE_WHITE_QUEENSIDE;
-inline constexpr int CASTLE_BLACK = CASTLE_BLACK_KINGSIDE | CASTLE_BLACK_QUEENSIDE;
-inline constexpr int CASTLE_ALL = CASTLE_WHITE | CASTLE_BLACK;
-static_assert(CASTLE_WHITE == 3 && CASTLE_BLACK == 12 && CASTLE_ALL == 15);
 
 struct Position {
     int sideToMove;                            // 0 white, 1 black; -1 only in a cleared record
@@ -83,6 +76,10 @@ std::uint32_t ComputeMaterialKey(const Position& position);
 // the record itself does not keep it.
 bool SetFromFen(std::string_view text, Position& position, std::string* why = nullptr,
                 int* fullmoveNumber = nullptr);
+// Square names as FEN and the move text write them: "a1" ... "h8".
+extern const char* const SquareNames[64];
+// The square a two-letter name names, or NoSquare.
+Square SquareFromName(std::string_view text);
 // The FEN of the position, all six fields.
 std::string PositionToFen(const Position& position, int fullmoveNumber = 1);
 
@@ -128,5 +125,55 @@ void UnmakeMove(Colour side, Position& position, const UndoRecord& undo);
 // search's plies always fit. Readers must look back at most min(halfmoveClock, gamePly) plies.
 inline constexpr int KeyHistoryTrimPly = 1024;
 void TrimKeyHistory(Position& position);
+
+// Attack queries on a position: they read the tables and change nothing.
+
+// Slider attacks from a square on the current occupancy; every ray includes its first
+// occupied square whatever its colour. Each line is one shift, one mask and one load.
+inline Bitboard RankAttackSet(const Position& position, Square square) {
+    return RankAttacks[square][(position.occupied >> RankShift[square]) & RankIndexMask[square]];
+}
+inline Bitboard FileAttackSet(const Position& position, Square square) {
+    return FileAttacks[square][(position.occupiedR90 >> FileShift[square]) & FileIndexMask[square]];
+}
+inline Bitboard Diag45AttackSet(const Position& position, Square square) {
+    return Diag45Attacks[square]
+                        [(position.occupiedR45 >> Diag45Shift[square]) & Diag45IndexMask[square]];
+}
+inline Bitboard Diag315AttackSet(const Position& position, Square square) {
+    return Diag315Attacks[square][(position.occupiedR315 >> Diag315Shift[square]) &
+                                  Diag315IndexMask[square]];
+}
+inline Bitboard RookAttacks(const Position& position, Square square) {
+    return RankAttackSet(position, square) | FileAttackSet(position, square);
+}
+inline Bitboard BishopAttacks(const Position& position, Square square) {
+    return Diag45AttackSet(position, square) | Diag315AttackSet(position, square);
+}
+inline Bitboard QueenAttacks(const Position& position, Square square) {
+    return RookAttacks(position, square) | BishopAttacks(position, square);
+}
+inline Bitboard LineAttackSet(const Position& position, LineFamily family, Square square) {
+    switch (family) {
+        case RankLine:
+            return RankAttackSet(position, square);
+        case FileLine:
+            return FileAttackSet(position, square);
+        case Diag45Line:
+            return Diag45AttackSet(position, square);
+        case Diag315Line:
+            return Diag315AttackSet(position, square);
+    }
+    return 0;
+}
+
+// Whether a piece of the colour attacks the square.
+bool IsSquareAttacked(const Position& position, Colour colour, Square square);
+// The enemy pieces that attack the king of the colour.
+Bitboard Checkers(const Position& position, Colour colour);
+// The pieces of both colours that attack the square.
+Bitboard AttackersOf(const Position& position, Square square);
+// Whether the piece of the side to move that makes the move attacks the square from its target.
+bool MoveAttacksSquare(const Position& position, Move move, Square square);
 
 }  // namespace kelvara

@@ -1,5 +1,5 @@
 // board/attacks.cpp: the [64][64] tables (rotated slider attacks, between and direction), built
-// once by the compiler from their rules, and the attack queries on a position.
+// once by the compiler from their rules.
 #include "board/attacks.h"
 
 namespace kelvara {
@@ -115,70 +115,5 @@ static_assert(Between[E1][E8] == 0x0010101010101000ULL && Between[A1][B3] == 0);
 static_assert(LineDirection[E4][E8] == North && LineDirection[E4][A8] == NorthWest);
 static_assert(LineDirection[E4][H1] == SouthEast && LineDirection[E4][F6] == NoDirection);
 static_assert(LineDirection[E4][D3] == SouthWest && LineDirection[E4][A4] == West);
-
-bool IsSquareAttacked(const Position& position, Colour colour, Square square) {
-    const int s = SignOf(colour);
-    // The leapers first: they cost one load each.
-    if (PawnAttacks[colour ^ 1][square] & position.pieceBB[Pawn * s]) return true;
-    if (KnightAttacks[square] & position.pieceBB[Knight * s]) return true;
-    if (KingAttacks[square] & SquareMask[position.kingSquare[colour]]) return true;
-    // Sliders only when one stands on a line through the square at all.
-    const Bitboard diagonal = position.pieceBB[Bishop * s] | position.pieceBB[Queen * s];
-    if ((BishopRays[square] & diagonal) && (BishopAttacks(position, square) & diagonal))
-        return true;
-    const Bitboard straight = position.pieceBB[Rook * s] | position.pieceBB[Queen * s];
-    return (RookLines[square] & straight) && (RookAttacks(position, square) & straight);
-}
-
-Bitboard Checkers(const Position& position, Colour colour) {
-    const Square king = position.kingSquare[colour];
-    const int e = -SignOf(colour);
-    return (PawnAttacks[colour][king] & position.pieceBB[Pawn * e]) |
-           (KnightAttacks[king] & position.pieceBB[Knight * e]) |
-           (BishopAttacks(position, king) &
-            (position.pieceBB[Bishop * e] | position.pieceBB[Queen * e])) |
-           (RookAttacks(position, king) &
-            (position.pieceBB[Rook * e] | position.pieceBB[Queen * e]));
-}
-
-Bitboard AttackersOf(const Position& position, Square square) {
-    const PieceArray<Bitboard>& bb = position.pieceBB;
-    return (BishopAttacks(position, square) & (bb[Bishop] | bb[-Bishop] | bb[Queen] | bb[-Queen])) |
-           (KingAttacks[square] &
-            (SquareMask[position.kingSquare[White]] | SquareMask[position.kingSquare[Black]])) |
-           (PawnAttacks[White][square] & bb[-Pawn]) | (PawnAttacks[Black][square] & bb[Pawn]) |
-           (KnightAttacks[square] & (bb[Knight] | bb[-Knight])) |
-           (RookAttacks(position, square) & (bb[Rook] | bb[-Rook] | bb[Queen] | bb[-Queen]));
-}
-
-bool MoveAttacksSquare(const Position& position, Move move, Square square) {
-    const Square to = MoveTo(move);
-    const int kind = position.sideToMove == White ? position.board[MoveFrom(move)]
-                                                  : -position.board[MoveFrom(move)];
-    Bitboard attacks = 0;
-    switch (kind) {
-        case Pawn:
-            attacks = PawnAttacks[position.sideToMove][to];
-            break;
-        case Knight:
-            attacks = KnightAttacks[to];
-            break;
-        case Bishop:
-            attacks = BishopAttacks(position, to);
-            break;
-        case Rook:
-            attacks = RookAttacks(position, to);
-            break;
-        case Queen:
-            attacks = QueenAttacks(position, to);
-            break;
-        case King:
-            attacks = KingAttacks[to];
-            break;
-        default:
-            break;  // an empty square or an enemy piece
-    }
-    return (attacks & SquareMask[square]) != 0;
-}
 
 }  // namespace kelvara

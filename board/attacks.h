@@ -1,13 +1,12 @@
 // board/attacks.h: the constant attack and mask tables: square masks in the normal and the three
 // rotated orientations, leaper attacks, empty-board lines, the rotated slider tables, between,
-// direction and ray tables, and the castling tables. Every table is computed at compile time.
-// Also the attack queries on a position that read them.
+// direction and ray tables, and the castling tables. Every table is computed at compile time;
+// nothing writes to them.
 #pragma once
 
 #include <array>
 
 #include "board/BitBoards.h"
-#include "board/Board.h"
 
 namespace kelvara {
 
@@ -252,6 +251,14 @@ static_assert(RookLines[A1] == (RankMask[0] | FileMask[0]));
 extern const SliderTable Between;
 extern const std::array<std::array<Direction, 64>, 64> LineDirection;
 
+// Castling-right bits of Position::castleRights, and the masks built from them.
+inline constexpr int CASTLE_WHITE_KINGSIDE = 1, CASTLE_WHITE_QUEENSIDE = 2,
+                     CASTLE_BLACK_KINGSIDE = 4, CASTLE_BLACK_QUEENSIDE = 8;
+inline constexpr int CASTLE_WHITE = CASTLE_WHITE_KINGSIDE | CASTLE_WHITE_QUEENSIDE;
+inline constexpr int CASTLE_BLACK = CASTLE_BLACK_KINGSIDE | CASTLE_BLACK_QUEENSIDE;
+inline constexpr int CASTLE_ALL = CASTLE_WHITE | CASTLE_BLACK;
+static_assert(CASTLE_WHITE == 3 && CASTLE_BLACK == 12 && CASTLE_ALL == 15);
+
 // Castling, indexed by colour.
 inline constexpr int CastleRightsOf[2] = {CASTLE_WHITE, CASTLE_BLACK};
 inline constexpr int CastleKingsideRight[2] = {CASTLE_WHITE_KINGSIDE, CASTLE_BLACK_KINGSIDE};
@@ -288,55 +295,5 @@ inline constexpr SquareIntTable castleMask = detail::CastleMaskTable();
 static_assert((castleMask[A1] | CASTLE_WHITE_QUEENSIDE) == CASTLE_ALL &&
               castleMask[B1] == CASTLE_ALL);
 static_assert((castleMask[H8] & castleMask[A8]) == CASTLE_WHITE && castleMask[E1] == CASTLE_BLACK);
-
-// Attack queries on a position.
-
-// Slider attacks from a square on the current occupancy; every ray includes its first
-// occupied square whatever its colour. Each line is one shift, one mask and one load.
-inline Bitboard RankAttackSet(const Position& position, Square square) {
-    return RankAttacks[square][(position.occupied >> RankShift[square]) & RankIndexMask[square]];
-}
-inline Bitboard FileAttackSet(const Position& position, Square square) {
-    return FileAttacks[square][(position.occupiedR90 >> FileShift[square]) & FileIndexMask[square]];
-}
-inline Bitboard Diag45AttackSet(const Position& position, Square square) {
-    return Diag45Attacks[square]
-                        [(position.occupiedR45 >> Diag45Shift[square]) & Diag45IndexMask[square]];
-}
-inline Bitboard Diag315AttackSet(const Position& position, Square square) {
-    return Diag315Attacks[square][(position.occupiedR315 >> Diag315Shift[square]) &
-                                  Diag315IndexMask[square]];
-}
-inline Bitboard RookAttacks(const Position& position, Square square) {
-    return RankAttackSet(position, square) | FileAttackSet(position, square);
-}
-inline Bitboard BishopAttacks(const Position& position, Square square) {
-    return Diag45AttackSet(position, square) | Diag315AttackSet(position, square);
-}
-inline Bitboard QueenAttacks(const Position& position, Square square) {
-    return RookAttacks(position, square) | BishopAttacks(position, square);
-}
-inline Bitboard LineAttackSet(const Position& position, LineFamily family, Square square) {
-    switch (family) {
-        case RankLine:
-            return RankAttackSet(position, square);
-        case FileLine:
-            return FileAttackSet(position, square);
-        case Diag45Line:
-            return Diag45AttackSet(position, square);
-        case Diag315Line:
-            return Diag315AttackSet(position, square);
-    }
-    return 0;
-}
-
-// Whether a piece of the colour attacks the square.
-bool IsSquareAttacked(const Position& position, Colour colour, Square square);
-// The enemy pieces that attack the king of the colour.
-Bitboard Checkers(const Position& position, Colour colour);
-// The pieces of both colours that attack the square.
-Bitboard AttackersOf(const Position& position, Square square);
-// Whether the piece of the side to move that makes the move attacks the square from its target.
-bool MoveAttacksSquare(const Position& position, Move move, Square square);
 
 }  // namespace kelvara

@@ -1,20 +1,7 @@
-// board/move.cpp: square names and the coordinate move text of the protocol.
+// board/move.cpp: the coordinate move text of the protocol.
 #include "board/move.h"
 
 namespace kelvara {
-
-// clang-format off
-const char* const SquareNames[64] = {
-    "a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1",
-    "a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2",
-    "a3", "b3", "c3", "d3", "e3", "f3", "g3", "h3",
-    "a4", "b4", "c4", "d4", "e4", "f4", "g4", "h4",
-    "a5", "b5", "c5", "d5", "e5", "f5", "g5", "h5",
-    "a6", "b6", "c6", "d6", "e6", "f6", "g6", "h6",
-    "a7", "b7", "c7", "d7", "e7", "f7", "g7", "h7",
-    "a8", "b8", "c8", "d8", "e8", "f8", "g8", "h8",
-};
-// clang-format on
 
 namespace {
 
@@ -30,12 +17,6 @@ std::string MoveToText(Move move) {
     text += SquareNames[MoveTo(move)];
     if (const char letter = PromotionLetter[MovePromotion(move)]; letter != 0) text += letter;
     return text;
-}
-
-Square SquareFromName(std::string_view text) {
-    for (Square square = 0; square < 64; ++square)
-        if (text == SquareNames[square]) return square;
-    return NoSquare;
 }
 
 Move TextToMove(std::string_view text, const Position& position) {

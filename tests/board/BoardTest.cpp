@@ -45,6 +45,14 @@ TEST(Board, KeysFollowTheFixedStream) {
     EXPECT_EQ(position.halfmoveClock, 0);
 }
 
+TEST(Board, SquareFromNameIsExact) {
+    EXPECT_EQ(SquareFromName("a1"), A1);
+    EXPECT_EQ(SquareFromName("h8"), H8);
+    EXPECT_EQ(SquareFromName("e4"), E4);
+    for (const char* bad : {"i1", "a9", "A1", "a0", "e", "e44", ""})
+        EXPECT_EQ(SquareFromName(bad), NoSquare) << bad;
+}
+
 TEST(Board, StartPositionFields) {
     static Position position;
     ASSERT_TRUE(SetFromFen(StartFen, position));

@@ -22,14 +22,6 @@ TEST(Move, MoveToTextWritesPromotionLetters) {
     for (const auto& c : cases) EXPECT_EQ(MoveToText(c.move), c.text);
 }
 
-TEST(Move, SquareFromNameIsExact) {
-    EXPECT_EQ(SquareFromName("a1"), A1);
-    EXPECT_EQ(SquareFromName("h8"), H8);
-    EXPECT_EQ(SquareFromName("e4"), E4);
-    for (const char* bad : {"i1", "a9", "A1", "a0", "e", "e44", ""})
-        EXPECT_EQ(SquareFromName(bad), NoSquare) << bad;
-}
-
 TEST(Move, TextToMoveTakesTheCaptureFlagFromTheBoard) {
     static Position position;
     ASSERT_TRUE(SetFromFen("r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1", position));
