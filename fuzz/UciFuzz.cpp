@@ -130,7 +130,8 @@ std::uint32_t Tick() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using namespace kelvara;
     InitEngine();
-    kelvara::Require(HashResize(FuzzHashBuckets), "the small table is allocated");
+    kelvara::Require(HashResize(FuzzHashBuckets) == FuzzHashBuckets,
+                     "the small table is allocated");
     return 0;
 }
 

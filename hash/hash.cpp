@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -78,8 +79,11 @@ void* AllocateTable(std::size_t bytes) {
 #endif
 #ifdef MADV_POPULATE_WRITE
     // The pages are mapped in now, not at the search's first touches; a kernel without the
-    // advice maps them on first use.
-    madvise(memory, bytes, MADV_POPULATE_WRITE);
+    // advice maps them on first use. Pages that the system cannot back refuse the size.
+    if (madvise(memory, bytes, MADV_POPULATE_WRITE) != 0 && errno == ENOMEM) {
+        munmap(memory, bytes);
+        return nullptr;
+    }
 #endif
     return memory;
 }
@@ -103,18 +107,35 @@ void ReleaseTable(void* memory, std::size_t) {
 }
 #endif
 
+// The table of last resort, when the system has not even a page to give: one bucket, which
+// is never released.
+alignas(BucketBytes) HashEntry spareBucket[HashBucketSize];
+
+void ReleaseCurrentTable() {
+    if (hashTable.entries != spareBucket)
+        ReleaseTable(hashTable.entries, hashTable.bucketCount * BucketBytes);
+    hashTable = {nullptr, 0, 0, 0};
+}
+
 }  // namespace
 
-bool HashResize(std::size_t bucketCount) {
-    bucketCount = std::max<std::size_t>(bucketCount, 1);
-    if (bucketCount > MaxHashBuckets) return false;
-    const std::size_t bytes = bucketCount * BucketBytes;
-    void* memory = AllocateTable(bytes);
-    if (memory == nullptr) return false;
-    ReleaseTable(hashTable.entries, hashTable.bucketCount * BucketBytes);
+std::size_t HashResize(std::size_t bucketCount) {
+    // The old table goes first: its contents are cleared anyway, and a large table would
+    // otherwise need room for both sizes at once.
+    ReleaseCurrentTable();
+    bucketCount = std::clamp<std::size_t>(bucketCount, 1, MaxHashBuckets);
+    void* memory = AllocateTable(bucketCount * BucketBytes);
+    while (memory == nullptr && bucketCount > 1) {
+        bucketCount /= 2;
+        memory = AllocateTable(bucketCount * BucketBytes);
+    }
+    if (memory == nullptr) {
+        std::memset(static_cast<void*>(spareBucket), 0, sizeof(spareBucket));
+        memory = spareBucket;
+    }
     hashTable = {static_cast<HashEntry*>(memory), bucketCount, ~std::uint64_t{0} / bucketCount + 1,
                  0};
-    return true;
+    return bucketCount;
 }
 
 void HashClear() {
@@ -127,8 +148,7 @@ void HashNewSearch() {
 }
 
 void HashRelease() {
-    ReleaseTable(hashTable.entries, hashTable.bucketCount * BucketBytes);
-    hashTable = {nullptr, 0, 0, 0};
+    ReleaseCurrentTable();
 }
 
 HashHit HashProbe(const Position& position, Move excluded) {

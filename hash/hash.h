@@ -71,9 +71,11 @@ inline void HashPrefetch(std::uint64_t key) {
     __builtin_prefetch(hashTable.entries + HashBucketIndex(key) * HashBucketSize);
 }
 
-// Replaces the table by a cleared one of bucketCount buckets (at least one). When the memory
-// cannot be had the old table stays in use, untouched, and the result is false.
-bool HashResize(std::size_t bucketCount);
+// Replaces the table by a cleared one of bucketCount buckets (at least one, at most
+// MaxHashBuckets): the old table is released, the new one allocated, its generation 0. When the
+// system refuses the size, half as many buckets are asked for, and so on down to one. The result
+// is the number of buckets the table got.
+std::size_t HashResize(std::size_t bucketCount);
 void HashClear();
 void HashNewSearch();
 void HashRelease();

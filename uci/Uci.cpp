@@ -79,6 +79,14 @@ bool PlayMoveText(Engine& engine, std::string_view token) {
     return true;
 }
 
+// The size of a table of the given buckets, in the largest unit that counts it whole.
+std::string TableSizeText(std::size_t buckets) {
+    const std::size_t bytes = buckets * HashBucketSize * sizeof(HashEntry);
+    if (bytes % (1 << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+    if (bytes % (1 << 10) == 0) return std::to_string(bytes >> 10) + " kB";
+    return std::to_string(bytes) + " bytes";
+}
+
 void PrintUciIdentity() {
     WriteLine("id name " + std::string(EngineId));
     WriteLine("id author Ostrevik");
@@ -152,8 +160,7 @@ void InitEngine() {
     AllocateMaterialTable();
     AllocatePawnTable();
     // Should the default table size not be had, a smaller table still lets the engine play.
-    std::size_t buckets = HashBuckets(HashOption.defaultValue);
-    while (!HashResize(buckets) && buckets > 1) buckets /= 2;
+    HashResize(HashBuckets(HashOption.defaultValue));
     InitConsole();
 }
 
@@ -295,10 +302,11 @@ void SetHashSize(std::string_view valueText) {
         WriteLine("info string Hash value " + Echo(Trimmed(valueText)) + " taken as " +
                   std::to_string(megabytes) + " (range " + std::to_string(HashOption.minimum) +
                   ".." + std::to_string(HashOption.maximum) + ")");
-    if (!HashResize(HashBuckets(megabytes)))
-        WriteLine("info string cannot allocate " + std::to_string(megabytes) +
-                  " MB for the hash table, keeping " +
-                  std::to_string(hashTable.bucketCount / HashBucketsPerMegabyte) + " MB");
+    const std::size_t buckets = HashBuckets(megabytes);
+    const std::size_t granted = HashResize(buckets);
+    if (granted < buckets)
+        WriteLine("info string Hash " + std::to_string(megabytes) +
+                  " MB cannot be had; the table has " + TableSizeText(granted));
 }
 
 void NewGame(Engine& engine) {

@@ -1,13 +1,14 @@
 // tests/hash/hashTest.cpp: the transposition table: probe and store with the replacement rule,
 // generations, resizing, and the mate-score conversion.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <charconv>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "hash/hash.h"
+#include "support/EngineProcess.h"
 
 namespace kelvara {
 namespace {
@@ -139,13 +140,28 @@ TEST_F(Hash, ResizeClearsAndNeverLeavesAnEmptyTable) {
     ASSERT_TRUE(HashResize(1024));
 }
 
-TEST_F(Hash, AFailedResizeKeepsTheOldTable) {
-    Store(0x99, 4, 31);
-    HashEntry* const before = hashTable.entries;
-    EXPECT_FALSE(HashResize(MaxHashBuckets + 1));
-    EXPECT_EQ(hashTable.entries, before);
-    EXPECT_EQ(hashTable.bucketCount, 1024u);
-    EXPECT_EQ(Find(0x99).move, 31);
+// A size the system refuses is halved until it is granted. The refusal is real, in a child
+// process whose address space is capped at 200 MB above what it uses without a table: 512 and
+// 256 MB cannot be had there, 128 MB can, and the table it gets works.
+TEST(HashMemory, ARefusedSizeIsHalvedUntilTheSystemGrantsIt) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HashRelease();
+        const long used = ProcessStatusKilobytes(0, "VmSize");
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(used + 200 * 1024) * 1024;
+        if (used < 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+        if (HashResize(512 * HashBucketsPerMegabyte) != 128 * HashBucketsPerMegabyte) _exit(3);
+        Position position{};
+        position.hashKey = 0x123456789ULL;
+        HashStore(position, 5, 7, 0, 0, 77, BOUND_EXACT);
+        _exit(HashProbe(position, 0).move == 77 ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no limit, 3: not 128 MB, 4: the table fails";
 }
 
 // The bucket index multiplies by a reciprocal instead of dividing: it must be the remainder of
@@ -169,21 +185,6 @@ TEST(HashIndex, TheBucketIsTheLowHalfOfTheKeyModuloTheBucketCount) {
     ASSERT_TRUE(HashResize(1024));
 }
 
-// The resident size of this process in kB, or -1 where the system does not report it.
-long ResidentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (!line.starts_with("VmRSS:")) continue;
-        const std::size_t digits = line.find_first_not_of(" \t", 6);
-        if (digits == std::string::npos) return -1;
-        long kilobytes = -1;
-        std::from_chars(line.data() + digits, line.data() + line.size(), kilobytes);
-        return kilobytes;
-    }
-    return -1;
-}
-
 // A heap keeps freed blocks of a few tens of megabytes for later requests, so a table that went
 // through the heap would leave the resident size higher with every resize. Each table here is
 // cleared, as a new game does, so that all its pages are resident before the next resize.
@@ -194,7 +195,7 @@ TEST(HashMemory, ResizedTablesGiveTheirMemoryBack) {
     constexpr int Resizes = 600;
     ASSERT_TRUE(HashResize(64 * HashBucketsPerMegabyte));
     HashClear();
-    const long before = ResidentKilobytes();
+    const long before = ProcessStatusKilobytes(0, "VmRSS");
     if (before < 0) GTEST_SKIP() << "no resident size on this system";
     for (int i = 0; i < Resizes; ++i) {
         ASSERT_TRUE(HashResize(Megabytes[i % std::size(Megabytes)] * HashBucketsPerMegabyte));
@@ -202,7 +203,7 @@ TEST(HashMemory, ResizedTablesGiveTheirMemoryBack) {
     }
     ASSERT_TRUE(HashResize(64 * HashBucketsPerMegabyte));
     HashClear();
-    EXPECT_LE(ResidentKilobytes(), before + 4096);
+    EXPECT_LE(ProcessStatusKilobytes(0, "VmRSS"), before + 4096);
 }
 
 TEST(HashScore, MateScoresCountFromTheNodeInTheTable) {

@@ -11,6 +11,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <fstream>
+#include <string>
+
 extern char** environ;
 
 namespace kelvara {
@@ -185,6 +189,22 @@ void StopEngine(EngineProcess& engine) {
         WaitForExit(engine, 2000);
     }
     CloseFd(engine.fromEngine);
+}
+
+long ProcessStatusKilobytes(pid_t pid, std::string_view field) {
+    std::ifstream status(pid == 0 ? std::string("/proc/self/status")
+                                  : "/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.size() <= field.size() || !line.starts_with(field) || line[field.size()] != ':')
+            continue;
+        const std::size_t digits = line.find_first_not_of(" \t", field.size() + 1);
+        if (digits == std::string::npos) return -1;
+        long kilobytes = -1;
+        std::from_chars(line.data() + digits, line.data() + line.size(), kilobytes);
+        return kilobytes;
+    }
+    return -1;
 }
 
 }  // namespace kelvara

@@ -42,4 +42,8 @@ bool WaitForExit(EngineProcess& engine, int timeoutMs);
 // Ends the process if it still runs (closing its input, then killing it) and reaps it.
 void StopEngine(EngineProcess& engine);
 
+// A memory figure in kB from the system's status of the process (0: this one), such as VmRSS,
+// VmHWM or VmSize; -1 where the system does not report it.
+long ProcessStatusKilobytes(pid_t pid, std::string_view field);
+
 }  // namespace kelvara

@@ -153,6 +153,50 @@ TEST_F(UciEndToEnd, ClosingTheInputEndsTheEngine) {
     EXPECT_EQ(WEXITSTATUS(engine.exitStatus), 0);
 }
 
+// The old table is released before the new one is allocated, so the resident size never holds
+// two: over resizes from 64 to 256 MB and from 256 to 256 MB the peak stays within a few MB of
+// one 256 MB table.
+TEST_F(UciEndToEnd, AResizeNeverHoldsTwoTables) {
+    ASSERT_TRUE(SendLine(engine, "setoption name Hash value 256"));
+    ExpectReady();
+    const long oneTable = ProcessStatusKilobytes(engine.pid, "VmRSS");
+    if (oneTable < 0) GTEST_SKIP() << "no resident size on this system";
+    ASSERT_TRUE(SendLine(engine, "setoption name Hash value 256"));
+    ExpectReady();
+    EXPECT_LE(ProcessStatusKilobytes(engine.pid, "VmHWM"), oneTable + 8 * 1024);
+}
+
+// An engine whose address space is capped at 200 MB cannot have a 512 MB or a 256 MB table: it
+// takes the largest half that it gets, says so, and plays on. The sanitizers reserve far more
+// address space than any cap that would let the engine start.
+TEST(UciMemory, ATableTooLargeForTheSystemIsHalvedAndTheEnginePlaysOn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address-space cap leaves no room for the sanitizers";
+#endif
+    EngineProcess engine{};
+    ASSERT_TRUE(
+        StartEngine(engine, {"-c", R"(ulimit -v 200000 && exec "$0")", KELVARA_BINARY}, "/bin/sh"));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(SendLine(engine, "setoption name Hash value 512"));
+    ASSERT_TRUE(SendLine(engine, "isready"));
+    ASSERT_TRUE(ReadUntil(engine, "readyok", &lines));
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{"info string Hash 512 MB cannot be had; the table has 128 MB"}));
+    ASSERT_TRUE(SendLine(engine, "position startpos moves e2e4"));
+    ASSERT_TRUE(SendLine(engine, "go nodes 5000"));
+    std::string line;
+    do {
+        ASSERT_TRUE(ReadLine(engine, line));
+    } while (!line.starts_with("bestmove "));
+    lines.clear();
+    ASSERT_TRUE(SendLine(engine, "setoption name Hash value 64"));
+    ASSERT_TRUE(SendLine(engine, "isready"));
+    ASSERT_TRUE(ReadUntil(engine, "readyok", &lines));
+    EXPECT_TRUE(lines.empty());
+    StopEngine(engine);
+}
+
 // The binary run with these arguments and no input: its standard output and exit status. With
 // errorsOnly, standard output goes to /dev/null and standard error is read in its place.
 struct CommandRun {
