@@ -35,7 +35,7 @@ USE_PGO = $(if $(filter on,$(PGO)),$(if $(shell printf '__clang__ __GNUC__\n' | 
 	$(COMPILER) -E -P -x c++ - 2>/dev/null | grep -E '^__clang__ [0-9]+$$'),on,off),off)
 
 .PHONY: release run test release-tree configure-release sanitize bench fuzz ports dist \
-	test-ports install clean
+	test-ports deb install clean
 
 release:
 	@$(SETUP) build
@@ -136,6 +136,20 @@ bench:
 	@$(MAKE) --no-print-directory release-tree SETUP=true
 	./$(RELEASE_DIR)/kelvara bench
 	./$(RELEASE_DIR)/kelvara_bench
+
+# The Debian package, from the recipe in debian/ (the engine in /usr/games, built for the
+# architecture's baseline processor level): the packages and their build records are moved into
+# build/deb, and lintian checks them.
+DEB_VERSION = $(shell dpkg-parsechangelog -S Version)
+deb:
+	@$(SETUP) deb
+	dpkg-buildpackage -us -uc -b
+	rm -rf build/deb
+	mkdir -p build/deb
+	mv ../kelvara_$(DEB_VERSION)_* ../kelvara-dbgsym_$(DEB_VERSION)_* build/deb/
+	$(MAKE) --no-print-directory -f debian/rules clean
+	lintian --fail-on error build/deb/kelvara_$(DEB_VERSION)_*.changes
+	@ls build/deb
 
 install: release
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)

@@ -44,7 +44,7 @@ Groups() {
         dist) echo build cross ;;
         ports) echo build test cross emulators ;;
         deb) echo build deb ;;
-        ci) echo build test bench format man cross emulators ;;
+        ci) echo build test bench format man cross emulators deb ;;
         *) return 1 ;;
     esac
 }
