@@ -99,11 +99,13 @@ case $action in
         for port; do Build "$port"; done
         ;;
     dist)
-        version=$(sed -n 's/.*EngineId = "Kelvara \([0-9.]*\)".*/\1/p' uci/Uci.h)
         rm -rf dist
         mkdir dist
         for port in $(AllPorts); do
             Build "$port"
+            # The version that the build read from the engine's source.
+            cache=build/port-$port/CMakeCache.txt
+            version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$cache")
             binary=$(Binary "$port")
             suffix=${binary##*kelvara}
             cp "$binary" "dist/kelvara-$version-$port$suffix"
