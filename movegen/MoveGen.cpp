@@ -92,6 +92,21 @@ inline bool LeavesLine(Square from, Square to, Square e) {
     return !(Between[from][e] & SquareMask[to]) && !(Between[to][e] & SquareMask[from]);
 }
 
+enum Wing { Kingside, Queenside };
+
+// Castling on a wing with its right, an empty path and an unattacked crossed square. The king's
+// own destination is left to the after-make test that every king move gets; the caller has
+// made sure that the side is not in check.
+inline bool CastlingOpen(const Position& position, Colour side, Wing wing) {
+    const bool kingside = wing == Kingside;
+    return (position.castleRights &
+            (kingside ? CastleKingsideRight[side] : CastleQueensideRight[side])) &&
+           (position.occupied &
+            (kingside ? CastleKingsideEmpty[side] : CastleQueensideEmpty[side])) == 0 &&
+           !IsSquareAttacked(position, side ^ 1,
+                             kingside ? CastleKingsidePass[side] : CastleQueensidePass[side]);
+}
+
 inline void AppendEnPassant(const Position& position, MoveList& list, Colour side) {
     if (position.epSquare < 0) return;
     const Square ep = position.epSquare;
@@ -184,14 +199,8 @@ void GenerateAllMoves(const Position& position, MoveList& list) {
     // Castling: only the crossed square is tested here; the king's own destination is left to
     // the after-make test that every king move gets.
     if ((position.castleRights & CastleRightsOf[side]) == 0 || position.inCheck) return;
-    if ((position.castleRights & CastleKingsideRight[side]) &&
-        (position.occupied & CastleKingsideEmpty[side]) == 0 &&
-        !IsSquareAttacked(position, side ^ 1, CastleKingsidePass[side]))
-        Append(list, CastleKingsideMove[side]);
-    if ((position.castleRights & CastleQueensideRight[side]) &&
-        (position.occupied & CastleQueensideEmpty[side]) == 0 &&
-        !IsSquareAttacked(position, side ^ 1, CastleQueensidePass[side]))
-        Append(list, CastleQueensideMove[side]);
+    if (CastlingOpen(position, side, Kingside)) Append(list, CastleKingsideMove[side]);
+    if (CastlingOpen(position, side, Queenside)) Append(list, CastleQueensideMove[side]);
 }
 
 void GenerateCaptures(const Position& position, MoveList& list) {
@@ -295,14 +304,10 @@ void GenerateCapturesAndChecks(Position& position, MoveList& list, const CheckIn
 
     // Castling that gives check
     if ((position.castleRights & CastleRightsOf[side]) == 0 || position.inCheck) return;
-    if ((position.castleRights & CastleKingsideRight[side]) &&
-        (position.occupied & CastleKingsideEmpty[side]) == 0 &&
-        !IsSquareAttacked(position, side ^ 1, CastleKingsidePass[side]) &&
+    if (CastlingOpen(position, side, Kingside) &&
         MoveChecks(position, side, CastleKingsideMove[side]))
         Append(list, CastleKingsideMove[side]);
-    if ((position.castleRights & CastleQueensideRight[side]) &&
-        (position.occupied & CastleQueensideEmpty[side]) == 0 &&
-        !IsSquareAttacked(position, side ^ 1, CastleQueensidePass[side]) &&
+    if (CastlingOpen(position, side, Queenside) &&
         MoveChecks(position, side, CastleQueensideMove[side]))
         Append(list, CastleQueensideMove[side]);
 }
@@ -396,12 +401,9 @@ Legality LegalityStatus(const Position& position, const CheckInfo& checkInfo, Mo
     // The evasion generator already leaves out pinned pieces and attacked king squares.
     if (position.inCheck) return Legality::Legal;
     if (from == position.kingSquare[side]) return Legality::LegalIfKingSafe;
-    if (checkInfo.blockers[side] & SquareMask[from]) {
-        const Square king = position.kingSquare[side];
-        return (Between[king][from] & SquareMask[to]) || (Between[king][to] & SquareMask[from])
-                   ? Legality::Legal
-                   : Legality::Illegal;
-    }
+    if (checkInfo.blockers[side] & SquareMask[from])
+        return LeavesLine(from, to, position.kingSquare[side]) ? Legality::Illegal
+                                                               : Legality::Legal;
     return Legality::Legal;
 }
 
@@ -475,32 +477,107 @@ void PlayMove(Position& position, Move move, UndoRecord& undo) {
 
 namespace {
 
-// The legal moves among the candidates, counted without making them: a king step or castling
-// is legal when its target is not attacked with the king lifted, and only an en-passant
-// capture, which empties two squares, is made to find out.
-std::uint64_t CountLegalMoves(Position& position, const MoveList& list,
-                              const CheckInfo& checkInfo) {
-    const Colour side = position.sideToMove;
-    const Square king = position.kingSquare[side];
-    // Most moves are legal at first sight, as LegalityStatus would find: in check every move
-    // but en passant (the evasions are legal as generated), otherwise every move but en
-    // passant and those of the king and of a piece on a king's line. Those alone are looked at.
-    const Bitboard careful = position.inCheck ? 0 : checkInfo.blockers[side] | SquareMask[king];
-    const bool enPassantPossible = position.epSquare >= 0;
-    std::uint64_t nodes = 0;
-    for (int i = 1; i <= list.count; ++i) {
-        const Move move = list.moves[i];
-        const bool enPassant =
-            enPassantPossible && IsCapture(move) && position.board[MoveTo(move)] == 0;
-        if (!enPassant && (careful & SquareMask[MoveFrom(move)]) == 0) {
-            ++nodes;
-            continue;
+// The moves of a set of pawn targets: a target on the last rank is four promotions.
+inline int PawnMoveCount(Bitboard targets) {
+    return PopCount(targets) + 3 * PopCount(targets & PromotionRanks);
+}
+
+// The targets among the set that keep a piece pinned to its king on the pin's line.
+inline int OnLineCount(Square king, Square from, Bitboard targets) {
+    int count = 0;
+    while (targets) count += !LeavesLine(from, PopLowest(targets), king);
+    return count;
+}
+
+// The legal moves of a side in check: the evasions are legal as generated, but en passant,
+// which empties two squares and is made to find out.
+std::uint64_t CountEvasions(Position& position) {
+    CheckInfo pins;
+    pins.blockers[position.sideToMove] = LineBlockers(position, position.sideToMove);
+    pins.blockers[position.sideToMove ^ 1] = 0;
+    MoveList list;
+    GenerateEvasions(position, list, pins);
+    std::uint64_t nodes = list.count;
+    if (position.epSquare >= 0)
+        for (int i = 1; i <= list.count; ++i) {
+            const Move move = list.moves[i];
+            if (IsCapture(move) && position.board[MoveTo(move)] == 0 &&
+                !KingSafeAfter(position, move))
+                --nodes;
         }
-        const Legality status = LegalityStatus(position, checkInfo, move);
-        if (status == Legality::Legal ||
-            (status == Legality::LegalIfKingSafe && KingSafeAfter(position, move)))
-            ++nodes;
+    return nodes;
+}
+
+// The legal moves of a side not in check, counted without listing them, piece by piece as
+// GenerateAllMoves would produce them: the targets of a piece off its king's lines and of the
+// pawns off them count by population, a pinned piece's targets one by one on the pin's line;
+// en passant, king steps and castling are tested as LegalityStatus and the king-safety test
+// would.
+std::uint64_t CountMovesOutOfCheck(Position& position) {
+    const Colour side = position.sideToMove;
+    const int sign = SignOf(side);
+    const Square king = position.kingSquare[side];
+    const Bitboard notOwn = ~position.colorBB[side];
+    const Bitboard enemy = position.colorBB[side ^ 1];
+    const Bitboard empty = ~position.occupied;
+    const Bitboard pinned = LineBlockers(position, side) & position.colorBB[side];
+    const auto pieceMoves = [&](Square from, Bitboard attacks) {
+        return pinned & SquareMask[from] ? OnLineCount(king, from, attacks & notOwn)
+                                         : PopCount(attacks & notOwn);
+    };
+    std::uint64_t nodes = 0;
+
+    // A pinned knight never stays on its line.
+    for (Bitboard pieces = position.pieceBB[Knight * sign] & ~pinned; pieces;)
+        nodes += PopCount(KnightAttacks[PopLowest(pieces)] & notOwn);
+    for (Bitboard pieces = position.pieceBB[Bishop * sign]; pieces;) {
+        const Square from = PopLowest(pieces);
+        nodes += pieceMoves(from, BishopAttacks(position, from));
     }
+    for (Bitboard pieces = position.pieceBB[Rook * sign]; pieces;) {
+        const Square from = PopLowest(pieces);
+        nodes += pieceMoves(from, RookAttacks(position, from));
+    }
+    for (Bitboard pieces = position.pieceBB[Queen * sign]; pieces;) {
+        const Square from = PopLowest(pieces);
+        nodes += pieceMoves(from, QueenAttacks(position, from));
+    }
+
+    // Pawns: pushes, double pushes and captures
+    const Bitboard pawns = position.pieceBB[Pawn * sign];
+    const Bitboard doubleRank = RankMask[side == White ? 2 : 5];
+    const Bitboard free = pawns & ~pinned;
+    const Bitboard singles = PushForward(side, free) & empty;
+    nodes += PawnMoveCount(singles) + PopCount(PushForward(side, singles & doubleRank) & empty) +
+             PawnMoveCount(CapturesTowardsA(side, free) & enemy) +
+             PawnMoveCount(CapturesTowardsH(side, free) & enemy);
+    for (Bitboard held = pawns & pinned; held;) {
+        const Square from = PopLowest(held);
+        const Bitboard single = PushForward(side, SquareMask[from]) & empty;
+        Bitboard targets = single | (PushForward(side, single & doubleRank) & empty) |
+                           (PawnAttacks[side][from] & enemy);
+        while (targets) {
+            const Square to = PopLowest(targets);
+            if (!LeavesLine(from, to, king)) nodes += SquareMask[to] & PromotionRanks ? 4 : 1;
+        }
+    }
+    if (position.epSquare >= 0) {
+        const Square ep = position.epSquare;
+        for (Bitboard capturers = PawnAttacks[side ^ 1][ep] & pawns; capturers;)
+            nodes += KingSafeAfter(position, MakeMoveWord(PopLowest(capturers), ep) | MOVE_CAPTURE);
+    }
+
+    // King steps and castling, with the king lifted
+    Bitboard destinations = KingAttacks[king] & notOwn;
+    if (position.castleRights & CastleRightsOf[side]) {
+        if (CastlingOpen(position, side, Kingside))
+            destinations |= SquareMask[MoveTo(CastleKingsideMove[side])];
+        if (CastlingOpen(position, side, Queenside))
+            destinations |= SquareMask[MoveTo(CastleQueensideMove[side])];
+    }
+    LiftKing(position, king);
+    while (destinations) nodes += !IsSquareAttacked(position, side ^ 1, PopLowest(destinations));
+    PutBackKing(position, king);
     return nodes;
 }
 
@@ -508,17 +585,10 @@ std::uint64_t CountLegalMoves(Position& position, const MoveList& list,
 
 std::uint64_t Perft(Position& position, int depth, const PerftStop* stop) {
     if (depth <= 0) return 1;
+    // The last ply makes no move: its moves are only counted.
+    if (depth == 1)
+        return position.inCheck ? CountEvasions(position) : CountMovesOutOfCheck(position);
     MoveList list;
-    // The last ply makes no move, so it needs no check squares: only the pins of the side to
-    // move, which are all that the generators and the legality test read. The check squares
-    // stay unwritten: clearing the record took more time than filling the one field.
-    if (depth == 1) {
-        CheckInfo pins;
-        pins.blockers[position.sideToMove] = LineBlockers(position, position.sideToMove);
-        pins.blockers[position.sideToMove ^ 1] = 0;
-        GenerateCandidates(position, list, pins);
-        return CountLegalMoves(position, list, pins);
-    }
     CheckInfo checkInfo;
     ComputeCheckInfo(position, checkInfo);
     GenerateCandidates(position, list, checkInfo);
