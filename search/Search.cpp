@@ -136,6 +136,18 @@ std::string ReportLine(const SearchClock& clock, int iteration, std::uint32_t el
     return line;
 }
 
+// A move after the first, made in the node of the frame, searched with a null window on alpha
+// to show that it is no better than the moves before it: one ply shallower first when it is
+// reduced, and again at its full depth only when the shallow search failed to show it. A
+// result above alpha asks the caller for a search with its full window.
+Score ScoutSearch(SearchRun& run, SearchFrame* frame, Score alpha, Depth newDepth, bool reduced) {
+    if (reduced) {
+        const Score v = -AlphaBeta(run, ChildFrame(frame), -alpha - 1, -alpha, newDepth - OnePly);
+        if (v <= alpha) return v;
+    }
+    return -AlphaBeta(run, ChildFrame(frame), -alpha - 1, -alpha, newDepth);
+}
+
 }  // namespace
 
 void ResetSearchCounters(SearchClock& clock) {
@@ -284,19 +296,14 @@ Score RootSearch(SearchRun& run, Score alpha, Score beta, Depth depth, MoveList&
         if (i == 1) {
             v = -AlphaBeta(run, ChildFrame(root), -beta, -alpha, newDepth);
         } else {
-            bool searchFurther = true;
-            if (depth >= RootReductionMinDepth && !danger && i > RootReductionStart) {
-                v = -AlphaBeta(run, ChildFrame(root), -alpha - 1, -alpha, newDepth - OnePly);
-                searchFurther = v > alpha;
-            }
-            if (searchFurther) {
-                v = -AlphaBeta(run, ChildFrame(root), -alpha - 1, -alpha, newDepth);
-                if (v > alpha && !clock.state.stopSearch) {
-                    // A new best move needs time to be confirmed.
-                    clock.budget.allottedTime = clock.budget.maximumTime;
-                    SetTableLine(pv, move);
-                    v = -AlphaBeta(run, ChildFrame(root), -beta, -alpha, newDepth);
-                }
+            const bool reduced =
+                depth >= RootReductionMinDepth && !danger && i > RootReductionStart;
+            v = ScoutSearch(run, root, alpha, newDepth, reduced);
+            if (v > alpha && !clock.state.stopSearch) {
+                // A new best move needs time to be confirmed.
+                clock.budget.allottedTime = clock.budget.maximumTime;
+                SetTableLine(pv, move);
+                v = -AlphaBeta(run, ChildFrame(root), -beta, -alpha, newDepth);
             }
         }
         rootList.scores[i] = int(std::min(clock.state.nodeCount - nodesBefore, RootNodeScoreCap));
@@ -536,18 +543,12 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
         if (moveCount == 1) {
             v = -AlphaBeta(run, ChildFrame(frame), -beta, -alpha, newDepth);
         } else {
-            bool searchFurther = true;
             // Late-move reduction: a late quiet move is first searched one ply shallower
-            if (depth >= LateMoveMinDepth && !givesCheck && !danger && !mateThreat &&
-                moveCount > LateMoveStart[pvNode] && !killer) {
-                v = -AlphaBeta(run, ChildFrame(frame), -alpha - 1, -alpha, newDepth - OnePly);
-                searchFurther = v > alpha;
-            }
-            if (searchFurther) {
-                v = -AlphaBeta(run, ChildFrame(frame), -alpha - 1, -alpha, newDepth);
-                if (pvNode && v > alpha && v < beta)
-                    v = -AlphaBeta(run, ChildFrame(frame), -beta, -alpha, newDepth);
-            }
+            const bool reduced = depth >= LateMoveMinDepth && !givesCheck && !danger &&
+                                 !mateThreat && moveCount > LateMoveStart[pvNode] && !killer;
+            v = ScoutSearch(run, frame, alpha, newDepth, reduced);
+            if (pvNode && v > alpha && v < beta)
+                v = -AlphaBeta(run, ChildFrame(frame), -beta, -alpha, newDepth);
         }
         UnmakeMove(side, position, undo);
         if (clock.state.stopSearch) break;
