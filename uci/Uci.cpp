@@ -281,7 +281,7 @@ void SetOptionCommand(std::string_view line, Engine& engine) {
         SetHashSize(value);
     } else if (Contains(lower, "name " + LowerCase(PonderOption.name))) {
         if (Contains(value, "true"))
-            engine.ponderEnabled = PonderOption.defaultValue != 0;
+            engine.ponderEnabled = true;
         else if (Contains(value, "false"))
             engine.ponderEnabled = false;
     }
