@@ -358,7 +358,8 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
         HashStore(position, ScoreToHash(score, ply), draft, staticEval, excludedMove, move, bound);
     };
 
-    // Mate-distance pruning
+    // Mate-distance pruning: no line from here scores worse than being mated at this ply or
+    // better than mating at it, so a window outside those two scores is decided already.
     if (ply - MateScore >= beta) return beta;
     if (MateScore - ply <= alpha) return alpha;
 
@@ -372,10 +373,14 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
         ttScore = ScoreFromHash(hit.score, ply);
         ttBound = hit.bound;
         ttDepth = hit.depth;
+        // A bound of at least this depth decides the node, except on the principal variation,
+        // whose line is searched again so that the report shows it whole.
         if (!pvNode && hit.depth >= depth && BoundAllowsCutoff(hit.bound, ttScore, alpha, beta)) {
             SetTableLine(pv, hashMove);
             staticEval = hit.eval;
             if (staticEval == -MateScore && !position.inCheck) staticEval = Evaluate(position);
+            // Stored again, so that the entry that served this search carries its generation
+            // (and an evaluation, where it had none) and outlives the entries of earlier ones.
             store(ttScore, hit.depth, hit.bound, hashMove);
             return ttScore;
         }
@@ -406,7 +411,10 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     Move threatMove = 0;
     bool mateThreat = false;
 
-    // Razoring: far below alpha, a node whose captures cannot lift it is left at once
+    // Razoring: far below alpha, a node whose captures cannot lift it is left at once. Close
+    // to the horizon the quiet moves rarely make up the margin, so the captures alone, searched
+    // by the quiescence search, decide; not with a pawn about to promote, which gains more in
+    // one move, nor near a mate, which no margin measures.
     if (!pvNode && depth < ShallowDepthLimit && !position.inCheck && beta < MateBound &&
         hashMove == 0 && nullAllowed && excludedMove == 0 &&
         refinedEval + FutilityMargin[depth] <= alpha && !PawnAboutToPromote(position)) {
@@ -419,12 +427,16 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     // is the rule rather than the exception.
     if (!pvNode && nullAllowed && !position.inCheck && beta < MateBound && pieceCount > 1 &&
         excludedMove == 0) {
-        // Static null-move pruning
+        // Static null-move pruning: this far above beta close to the horizon, no reply is
+        // expected to win the margin back, so the score less the margin stands as the bound
         if (depth < ShallowDepthLimit && beta + StaticNullMargin[depth] <= refinedEval &&
             !PawnAboutToPromote(position))
             return refinedEval - StaticNullMargin[depth];
 
-        // Null-move pruning with verification
+        // Null-move pruning with verification: a side that still holds beta after passing,
+        // searched shallower, holds it with its best move too, unless passing was its best
+        // move (zugzwang). Tried only where the static score is near beta or above it, where the
+        // pass has a chance to hold.
         if (depth > OnePly && refinedEval + NullMoveMargin >= beta &&
             (depth >= ShallowDepthLimit || refinedEval >= beta)) {
             const int reduction =
@@ -503,12 +515,18 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
         // extended move is dangerous, so newDepth is depth - OnePly here.
         if (!pvNode && !position.inCheck && move != hashMove && !mateThreat && !danger && !killer) {
             bool pruned = false;
-            // Move-count pruning
+            // Move-count pruning: late in a well-ordered list a quiet move that does nothing
+            // against the threat is not expected to beat the moves before it. Only once a move
+            // has escaped being mated, so that no node fails low to a mate because the move
+            // that saved it was dropped.
             if (depth < MoveCountDepthLimit && moveCount > MoveCountLimit[depth] &&
                 best > -MateBound && IgnoresThreat(position, move, threatMove)) {
                 pruned = true;
             } else {
-                // Futility pruning, judged at the depth that a late move is reduced to
+                // Futility pruning, judged at the depth that a late move is reduced to: a quiet
+                // move is taken to gain no more than the margin over the static score. A move
+                // dropped so counts with that bound, so the node's fail-low score still bounds
+                // every move it did not search.
                 Depth futilityDepth = newDepth;
                 if (moveCount > LateMoveStart[pvNode]) futilityDepth -= OnePly;
                 futilityDepth = std::max(futilityDepth, 0);
@@ -547,6 +565,8 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
             const bool reduced = depth >= LateMoveMinDepth && !givesCheck && !danger &&
                                  !mateThreat && moveCount > LateMoveStart[pvNode] && !killer;
             v = ScoutSearch(run, frame, alpha, newDepth, reduced);
+            // Off the principal variation the window is the null window, and a score above
+            // alpha is already a cut.
             if (pvNode && v > alpha && v < beta)
                 v = -AlphaBeta(run, ChildFrame(frame), -beta, -alpha, newDepth);
         }
@@ -657,7 +677,10 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
         const bool givesCheck = GivesCheck(position, checkInfo, move);
         const bool promotion = MovePromotion(move) != 0;
 
-        // Delta pruning
+        // Delta pruning: a capture that cannot bring the static score up to alpha even with
+        // the whole victim and a margin is dropped, with that bound. Not where the static
+        // score says little: with few pieces, in check, for a checking capture, a promotion or
+        // a passed pawn's push.
         if (pieceCount > 2 && !pvNode && !inCheck && !givesCheck && !promotion &&
             !IsPassedPawnPush(position, move)) {
             const PieceCode victim = position.board[MoveTo(move)];
@@ -668,7 +691,8 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
                 continue;
             }
         }
-        // Exchange pruning
+        // Exchange pruning: a capture that loses material in the exchange on its square does
+        // not beat standing pat
         if (!pvNode && !inCheck && !promotion && StaticExchangeLoses(position, move)) continue;
 
         if (!MakeClassifiedMove(position, move, status, givesCheck, undo)) continue;

@@ -20,15 +20,15 @@ constexpr std::int64_t MovesToGoCap = 20;
 // leaves time for the moves still to come; the maximum, the most a single unstable move may
 // take, stays a fraction of the clock so that one move never empties it.
 struct TimeDivisors {
-    std::int64_t suddenDeath;         // no increment, no moves to go: time / 30
-    std::int64_t suddenDeathMaximum;  // time / 8
-    std::int64_t increment;           // with an increment: time / 20 ...
-    std::int64_t incrementShare;      // ... plus inc / 2
-    std::int64_t incrementMaximum;    // time / 4
-    std::int64_t lastMove;            // one move to go: time / 2
-    std::int64_t lastMoveQuarter;     // the maximum: three quarters, (time / 4) * 3, ...
-    std::int64_t lastMoveQuarters;    // ... the quarter rounded down first
-    std::int64_t movesToGoMaximum;    // several moves to go: time / 4
+    std::int64_t suddenDeath;  // no increment and no moves to go
+    std::int64_t suddenDeathMaximum;
+    std::int64_t increment;       // with an increment: a share of the clock ...
+    std::int64_t incrementShare;  // ... plus a share of the increment
+    std::int64_t incrementMaximum;
+    std::int64_t lastMove;          // one move to go
+    std::int64_t lastMoveQuarter;   // its maximum: a quarter of the clock, rounded down, ...
+    std::int64_t lastMoveQuarters;  // ... taken this many times
+    std::int64_t movesToGoMaximum;  // several moves to go
 };
 constexpr TimeDivisors Divisors = {
     .suddenDeath = 30,
