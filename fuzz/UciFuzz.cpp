@@ -5,10 +5,8 @@
 // by "readyok", the game position stays sound, and it ends where the position commands alone
 // would have put it.
 //
-// The target supplies the operating-system half of the console (uci/UciConsole.h) itself: input
-// comes from memory and output goes to memory, where each answer is checked as it is written.
-#include <algorithm>
-#include <chrono>
+// The console runs on memory (fuzz/MemoryConsole.h), where each answer is checked as it is
+// written.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "board/Board.h"
 #include "board/move.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/MemoryConsole.h"
 #include "hash/hash.h"
 #include "movegen/MoveGen.h"
 #include "uci/Uci.h"
@@ -33,17 +32,13 @@ constexpr std::string_view GoNodeLimit = "go nodes 300";
 // A small transposition table, cleared for every input, so that each run starts alike.
 constexpr std::size_t FuzzHashBuckets = 1024;
 
-// The memory console, owned by this file: the input it hands out, the output written to it and
-// the answers checked as they were written (the key of the position each "bestmove" answered).
-struct MemoryConsole {
-    std::string input;
-    std::size_t inputRead;
-    std::string output;
-    bool discardOutput;
+// The answers as they were written: the key of the position each "bestmove" answered, and the
+// number of "readyok" lines.
+struct Answers {
     std::vector<std::uint64_t> answeredKeys;
     int readyAnswers;
 };
-MemoryConsole console;
+Answers answers;
 
 // The engine that runs the commands, and the one that follows the position commands alone
 Engine engine, model;
@@ -71,14 +66,19 @@ void CheckAnswer(std::string_view line) {
         Require(rest.empty() || StartsWith(rest, " ponder "), "only a ponder move may follow",
                 line);
     }
-    console.answeredKeys.push_back(position.hashKey);
+    answers.answeredKeys.push_back(position.hashKey);
+}
+
+void CheckLine(std::string_view line) {
+    if (StartsWith(line, "bestmove ")) CheckAnswer(line);
+    if (line == "readyok") ++answers.readyAnswers;
 }
 
 // The lines of the input as the console frames them, up to the first "quit" (the console
 // reads the end of the input as one).
 std::vector<std::string> FramedLines(std::string_view bytes) {
-    console.input.assign(bytes);
-    console.inputRead = 0;
+    memoryConsole.input.assign(bytes);
+    memoryConsole.inputRead = 0;
     InitConsole();
     std::vector<std::string> lines;
     for (;;) {
@@ -95,36 +95,6 @@ std::vector<std::string> FramedLines(std::string_view bytes) {
 }
 
 }  // namespace
-
-// The operating-system half of the console, on memory.
-void OpenConsole() {}
-
-std::ptrdiff_t ReadAvailableInput(char* buffer, std::size_t capacity) {
-    if (console.inputRead == console.input.size()) return InputClosed;
-    const std::size_t count = std::min(capacity, console.input.size() - console.inputRead);
-    console.input.copy(buffer, count, console.inputRead);
-    console.inputRead += count;
-    return static_cast<std::ptrdiff_t>(count);
-}
-
-void AwaitInput(int) {}
-
-void WriteOutput(const char* bytes, std::size_t count) {
-    if (console.discardOutput) return;
-    const std::string_view line(bytes, count);
-    Require(count > 0 && line.back() == '\n' && line.find('\n') == count - 1,
-            "one line is written at a time", line);
-    if (StartsWith(line, "bestmove ")) CheckAnswer(line.substr(0, count - 1));
-    if (line == "readyok\n") ++console.readyAnswers;
-    console.output.append(line);
-}
-
-std::uint32_t Tick() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-}
-
 }  // namespace kelvara
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -132,6 +102,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     InitEngine();
     kelvara::Require(HashResize(FuzzHashBuckets) == FuzzHashBuckets,
                      "the small table is allocated");
+    memoryConsole.lineWritten = CheckLine;
     return 0;
 }
 
@@ -158,23 +129,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The engine on the script, as the program runs it
     std::string joined;
     for (const std::string& line : script) joined += line + '\n';
-    console.input = joined;
-    console.inputRead = 0;
-    console.output.clear();
-    console.answeredKeys.clear();
-    console.readyAnswers = 0;
+    memoryConsole.input = joined;
+    memoryConsole.inputRead = 0;
+    memoryConsole.output.clear();
+    answers.answeredKeys.clear();
+    answers.readyAnswers = 0;
     ResetEngine(engine);
     HashClear();
     InitConsole();
     CommandLoop(engine);
-    Require(static_cast<int>(console.answeredKeys.size()) == searches,
-            "every go is answered by exactly one bestmove", console.output);
-    Require(console.readyAnswers == readies, "every isready is answered by readyok",
-            console.output);
+    Require(static_cast<int>(answers.answeredKeys.size()) == searches,
+            "every go is answered by exactly one bestmove", memoryConsole.output);
+    Require(answers.readyAnswers == readies, "every isready is answered by readyok",
+            memoryConsole.output);
     RequireSound(engine.position, "after the session");
 
     // The position commands alone, one after the other, must lead through the same positions
-    console.discardOutput = true;
+    memoryConsole.discardOutput = true;
     ResetEngine(model);
     std::size_t answer = 0;
     for (const std::string& line : script) {
@@ -182,10 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (command == Command::Position || command == Command::NewGame)
             DispatchCommand(line, model);
         if (command == Command::Go)
-            Require(console.answeredKeys[answer++] == model.position.hashKey,
+            Require(answers.answeredKeys[answer++] == model.position.hashKey,
                     "each go searched the position the commands before it set", line);
     }
-    console.discardOutput = false;
+    memoryConsole.discardOutput = false;
     Require(PositionDifference(engine.position, model.position) == nullptr,
             "the session ends on the position the commands set", joined);
     Require(engine.fullmoveNumber == model.fullmoveNumber, "the move number is the commands'",
