@@ -218,6 +218,18 @@ TEST_F(UciTimePoll, QuitAndEndOfInputStopTheSearchAndEndTheProgram) {
     EXPECT_TRUE(pending.quitRequested);
 }
 
+// The search knows nothing of the engine: its countdown reaches the poll through the clock's
+// hook, and the poll writes what it read into the record the clock was made with.
+TEST_F(UciTimePoll, TheSearchPollsThroughItsHookIntoThePendingInput) {
+    Send("position startpos\n");
+    clock.state.pollCountdown = 2;
+    CountTowardsPoll(clock);
+    EXPECT_TRUE(pending.heldCommand.empty());  // not due yet
+    CountTowardsPoll(clock);
+    EXPECT_TRUE(clock.state.stopSearch);
+    EXPECT_EQ(pending.heldCommand, "position startpos");
+}
+
 TEST_F(UciTimePoll, ClockAndNodeLimitStopTheSearch) {
     PollInput(clock, pending);
     EXPECT_FALSE(clock.state.stopSearch);  // well inside the budget, no input
