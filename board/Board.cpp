@@ -1,5 +1,5 @@
 // board/Board.cpp: the key tables, building and checking a position from FEN and writing it back,
-// the piece routines, making and unmaking moves, and the attack queries.
+// the piece routines, making and unmaking moves and the null move, and the attack queries.
 #include "board/Board.h"
 
 #include <charconv>
@@ -453,6 +453,33 @@ void UnmakeMove(Colour side, Position& position, const UndoRecord& undo) {
     position.hashKey = undo.savedHashKey;
     position.pawnKey = undo.savedPawnKey;
     position.materialKey = undo.savedMaterialKey;
+}
+
+void MakeNullMove(Position& position) {
+    assert(!position.inCheck);
+    assert(position.gamePly + 1 < KeyHistorySize);
+    // The clock restarts, so the draw test never compares a position from before the pass: a
+    // pass is no move, and a "repetition" across it would be an artefact.
+    position.halfmoveClock = 0;
+    // The new entry keeps the key from before the pass. The draw test only ever compares it with
+    // positions of the other side to move, so the passed position never counts as an earlier
+    // occurrence either.
+    ++position.gamePly;
+    position.keyHistory[position.gamePly] = position.hashKey;
+    position.sideToMove ^= 1;
+    position.hashKey ^= SideKey;
+    if (position.epSquare >= 0) {
+        position.hashKey ^= Keys.pieceSquareKeys[0][position.epSquare];
+        position.epSquare = NoSquare;
+    }
+}
+
+void UndoNullMove(Position& position, const UndoRecord& undo) {
+    --position.gamePly;
+    position.sideToMove ^= 1;
+    position.halfmoveClock = undo.savedHalfmoveClock;
+    position.epSquare = undo.savedEpSquare;
+    position.hashKey = undo.savedHashKey;
 }
 
 void TrimKeyHistory(Position& position) {

@@ -118,6 +118,10 @@ inline std::uint64_t KeyAfterMove(const Position& position, Move move) {
 void SaveState(const Position& position, UndoRecord& undo);
 void MakeMove(Colour side, Move move, Position& position, UndoRecord& undo);
 void UnmakeMove(Colour side, Position& position, const UndoRecord& undo);
+// The null move: the side to move passes. Call SaveState into undo first; UndoNullMove restores
+// from the same record. Only for a side not in check.
+void MakeNullMove(Position& position);
+void UndoNullMove(Position& position, const UndoRecord& undo);
 
 // Keeps the key history inside its fixed capacity over a long game. Call it after each move
 // applied to the game position (not inside the search). Once gamePly reaches KeyHistoryTrimPly it

@@ -212,11 +212,6 @@ static_assert(NullMoveReduction(8, false) == 3 && NullMoveReduction(8, true) == 
 static_assert(NullMoveReduction(10, false) == 4 && NullMoveReduction(11, false) == 4);
 static_assert(NullMoveReduction(10, true) == 5 && NullMoveReduction(16, false) == 5);
 
-// The null move: the side to move passes. Call SaveState into undo first; UndoNullMove restores
-// from the same record. Only for a side not in check.
-void MakeNullMove(Position& position);
-void UndoNullMove(Position& position, const UndoRecord& undo);
-
 // A white pawn on its seventh rank or a black pawn on its second: a static score cannot be
 // trusted when a promotion is one move away.
 bool PawnAboutToPromote(const Position& position);

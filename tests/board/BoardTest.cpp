@@ -1,4 +1,4 @@
-// tests/board/BoardTest.cpp: keys, FEN reading and writing, and make/unmake.
+// tests/board/BoardTest.cpp: keys, FEN reading and writing, make/unmake and the null move.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,6 +160,60 @@ TEST(Board, UnmakeRestoresEveryField) {
             UnmakeMove(sides[i], position, undos[i]);
         ExpectSamePosition(position, start);
     }
+}
+
+TEST(Board, NullMovePassesAndUndoRestoresEveryField) {
+    const char* const fens[] = {
+        StartFen,
+        // Black to move with an en-passant square and a running clock: the pass must drop the
+        // square from the key and restart the clock.
+        "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 3",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 13 40",
+    };
+    static Position before;
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        static Position position;
+        ASSERT_TRUE(SetFromFen(fen, position));
+        before = position;
+        UndoRecord undo;
+        SaveState(position, undo);
+        MakeNullMove(position);
+        EXPECT_EQ(position.sideToMove, before.sideToMove ^ 1);
+        EXPECT_EQ(position.epSquare, NoSquare);
+        EXPECT_EQ(position.halfmoveClock, 0);
+        EXPECT_EQ(position.gamePly, before.gamePly + 1);
+        EXPECT_EQ(position.keyHistory[position.gamePly], before.hashKey);
+        EXPECT_EQ(position.hashKey, ComputeHashKey(position));
+        EXPECT_EQ(position.castleRights, before.castleRights);
+        EXPECT_EQ(position.pawnKey, before.pawnKey);
+        EXPECT_EQ(position.materialKey, before.materialKey);
+        EXPECT_FALSE(position.inCheck);
+        UndoNullMove(position, undo);
+        ExpectSamePosition(position, before);
+        ExpectConsistent(position);
+    }
+}
+
+TEST(Board, NullMoveNestsUnderOrdinaryMoves) {
+    // A pass inside a line of real moves leaves the line's own undo records valid.
+    static Position position;
+    ASSERT_TRUE(SetFromFen(StartFen, position));
+    static Position before;
+    before = position;
+    UndoRecord first, pass, second;
+    SaveState(position, first);
+    MakeMove(White, TextToMove("e2e4", position), position, first);
+    SaveState(position, pass);
+    MakeNullMove(position);
+    SaveState(position, second);
+    MakeMove(White, TextToMove("d2d4", position), position, second);
+    EXPECT_EQ(position.hashKey, ComputeHashKey(position));
+    UnmakeMove(White, position, second);
+    UndoNullMove(position, pass);
+    ExpectConsistent(position);
+    UnmakeMove(White, position, first);
+    ExpectSamePosition(position, before);
 }
 
 // Texts the record can represent read leniently; what cannot be right is dropped.

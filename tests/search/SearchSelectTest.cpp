@@ -1,5 +1,5 @@
 // tests/search/SearchSelectTest.cpp: the selective steps of the main search: when each may run,
-// what it returns, the null move on the position and the threat test of move-count pruning.
+// what it returns, and the threat test of move-count pruning.
 #include <gtest/gtest.h>
 
 #include "board/Board.h"
@@ -10,7 +10,6 @@
 #include "hash/hash.h"
 #include "ordering/History.h"
 #include "search/Search.h"
-#include "support/PositionCheck.h"
 #include "uci/Uci.h"
 
 namespace kelvara {
@@ -20,58 +19,6 @@ Position& PositionFrom(const char* fen) {
     static Position position;  // about 33 KB: kept off the stack
     EXPECT_TRUE(SetFromFen(fen, position));
     return position;
-}
-
-TEST(SearchSelect, NullMovePassesAndUndoRestoresEveryField) {
-    const char* const fens[] = {
-        StartFen,
-        // Black to move with an en-passant square and a running clock: the pass must drop the
-        // square from the key and restart the clock.
-        "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 3",
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 13 40",
-    };
-    static Position before;
-    for (const char* fen : fens) {
-        SCOPED_TRACE(fen);
-        Position& position = PositionFrom(fen);
-        before = position;
-        UndoRecord undo;
-        SaveState(position, undo);
-        MakeNullMove(position);
-        EXPECT_EQ(position.sideToMove, before.sideToMove ^ 1);
-        EXPECT_EQ(position.epSquare, NoSquare);
-        EXPECT_EQ(position.halfmoveClock, 0);
-        EXPECT_EQ(position.gamePly, before.gamePly + 1);
-        EXPECT_EQ(position.keyHistory[position.gamePly], before.hashKey);
-        EXPECT_EQ(position.hashKey, ComputeHashKey(position));
-        EXPECT_EQ(position.castleRights, before.castleRights);
-        EXPECT_EQ(position.pawnKey, before.pawnKey);
-        EXPECT_EQ(position.materialKey, before.materialKey);
-        EXPECT_FALSE(position.inCheck);
-        UndoNullMove(position, undo);
-        ExpectSamePosition(position, before);
-        ExpectConsistent(position);
-    }
-}
-
-TEST(SearchSelect, NullMoveNestsUnderOrdinaryMoves) {
-    // A pass inside a line of real moves leaves the line's own undo records valid.
-    Position& position = PositionFrom(StartFen);
-    static Position before;
-    before = position;
-    UndoRecord first, pass, second;
-    SaveState(position, first);
-    MakeMove(White, TextToMove("e2e4", position), position, first);
-    SaveState(position, pass);
-    MakeNullMove(position);
-    SaveState(position, second);
-    MakeMove(White, TextToMove("d2d4", position), position, second);
-    EXPECT_EQ(position.hashKey, ComputeHashKey(position));
-    UnmakeMove(White, position, second);
-    UndoNullMove(position, pass);
-    ExpectConsistent(position);
-    UnmakeMove(White, position, first);
-    ExpectSamePosition(position, before);
 }
 
 TEST(SearchSelect, PawnAboutToPromoteSeesEitherSide) {
