@@ -1,4 +1,4 @@
-// movegen/MoveGenAttacks.cpp: the check information (check squares and line blockers) that the
+// movegen/MoveGenCheckInfo.cpp: the check information (check squares and line blockers) that the
 // check-aware generators and the legality and gives-check tests read.
 #include "movegen/MoveGen.h"
 
