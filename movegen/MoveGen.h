@@ -12,12 +12,8 @@ namespace kelvara {
 
 inline constexpr int MaxMoves = 256;
 
-// Stages of the ordering's staged picker, in the order it runs them.
-enum class PickStage {
-    GoodTactical,  // the hash move and the tactical moves that do not lose material
-    Remaining,     // the quiet moves, in sorted order
-    Deferred,      // the tactical moves that lose material
-};
+// The stage of the ordering's staged picker; the picker names the stages (ordering/Sort.h).
+enum class PickStage : int;
 
 // Moves live in slots 1..count; slot 0 is never written. The generators fill count and moves;
 // the ordering adds the scores, and the cursor and stage of its picker.

@@ -50,6 +50,13 @@ void SortMoves(MoveList& list);
 // The next move in slot order, or 0 once the list is used up.
 Move NextMove(MoveList& list);
 
+// Stages of the staged picker, in the order it runs them; the move list keeps its own.
+enum class PickStage : int {
+    GoodTactical,  // the hash move and the tactical moves that do not lose material
+    Remaining,     // the quiet moves, in sorted order
+    Deferred,      // the tactical moves that lose material
+};
+
 void PrepareSearchList(Position& position, MoveList& list, MoveList& badCaptures, int ply,
                        Move hashMove, const HistoryTables& tables, const CheckInfo& checkInfo);
 void PrepareQuiescenceList(Position& position, MoveList& list, const CheckInfo& checkInfo,
