@@ -1,6 +1,8 @@
 // board/attacks.cpp: the [64][64] tables (rotated slider attacks, between and direction), built
-// once by the compiler from their rules.
+// once by the compiler from their rules, and the checks of the pawn masks.
 #include "board/attacks.h"
+
+#include <initializer_list>
 
 namespace kelvara {
 
@@ -89,6 +91,13 @@ constexpr std::array<std::array<Direction, 64>, 64> LineDirectionTable() {
     return table;
 }
 
+// The set of the listed squares, for the checks of the pawn masks below.
+constexpr Bitboard Squares(std::initializer_list<Square> squares) {
+    Bitboard set = 0;
+    for (Square square : squares) set |= SquareMask[square];
+    return set;
+}
+
 }  // namespace
 
 constexpr SliderTable RankAttacks = SliderAttackTable(RankLine, RankIndexMask);
@@ -115,5 +124,17 @@ static_assert(Between[E1][E8] == 0x0010101010101000ULL && Between[A1][B3] == 0);
 static_assert(LineDirection[E4][E8] == North && LineDirection[E4][A8] == NorthWest);
 static_assert(LineDirection[E4][H1] == SouthEast && LineDirection[E4][F6] == NoDirection);
 static_assert(LineDirection[E4][D3] == SouthWest && LineDirection[E4][A4] == West);
+
+static_assert(AdjacentFiles[D4] == (FileMask[2] | FileMask[4]));
+static_assert(FrontSpan[White][E2] == (FileMask[4] & ~Squares({E1, E2})));
+static_assert(FrontSpan[Black][A1] == 0);
+static_assert(ConnectedMask[White][D4] == Squares({C3, E3, C4, E4}));
+static_assert(ConnectedMask[White][A2] == Squares({B1, B2}));
+static_assert(ConnectedMask[White][D8] == Squares({C7, E7}));
+static_assert(ConnectedMask[Black][D1] == Squares({C2, E2}));
+static_assert(PassedMask[White][H7] == Squares({G8, H8}));
+static_assert(PassedMask[Black][D5] == Squares({C1, C2, C3, C4, D1, D2, D3, D4, E1, E2, E3, E4}));
+static_assert(AdjacentBehind[White][D4] == Squares({C1, C2, C3, C4, E1, E2, E3, E4}));
+static_assert(AdjacentBehind[Black][D4] == Squares({C4, C5, C6, C7, C8, E4, E5, E6, E7, E8}));
 
 }  // namespace kelvara

@@ -1,7 +1,7 @@
 // board/attacks.h: the constant attack and mask tables: square masks in the normal and the three
 // rotated orientations, leaper attacks, empty-board lines, the rotated slider tables, between,
-// direction and ray tables, and the castling tables. Every table is computed at compile time;
-// nothing writes to them.
+// direction and ray tables, the pawn-structure masks and the castling tables. Every table is
+// computed at compile time; nothing writes to them.
 #pragma once
 
 #include <array>
@@ -250,6 +250,64 @@ static_assert(RookLines[A1] == (RankMask[0] | FileMask[0]));
 // second; empty or NoDirection for squares that share no line.
 extern const SliderTable Between;
 extern const std::array<std::array<Direction, 64>, 64> LineDirection;
+
+// Pawn-structure masks, by colour and square, for the pawn evaluation and the search's
+// passed-pawn tests. Each is the set of squares (file, rank) of the listed files whose rank lies
+// in [low, high] relative to the square's own rank; off-board squares drop out.
+using ColourMasks = std::array<SquareTable, 2>;
+namespace detail {
+constexpr Bitboard FileRankBox(int file, int fileSpan, bool ownFile, int lowRank, int highRank) {
+    Bitboard box = 0;
+    for (int f = file - fileSpan; f <= file + fileSpan; ++f) {
+        if (f < 0 || f > 7 || (f == file && !ownFile)) continue;
+        for (int r = lowRank; r <= highRank; ++r)
+            if (r >= 0 && r <= 7) box |= Bitboard{1} << (8 * r + f);
+    }
+    return box;
+}
+
+constexpr SquareTable AdjacentFilesTable() {
+    SquareTable table{};
+    for (int s = 0; s < 64; ++s) table[s] = FileRankBox(FileOf(s), 1, false, 0, 7);
+    return table;
+}
+
+enum class PawnMaskKind { FrontSpan, Connected, Passed, AdjacentBehind };
+
+constexpr ColourMasks PawnMaskTable(PawnMaskKind kind) {
+    ColourMasks table{};
+    for (int s = 0; s < 64; ++s) {
+        const int f = FileOf(s), r = RankOf(s);
+        switch (kind) {
+            case PawnMaskKind::FrontSpan:
+                table[White][s] = FileRankBox(f, 0, true, r + 1, 7);
+                table[Black][s] = FileRankBox(f, 0, true, 0, r - 1);
+                break;
+            case PawnMaskKind::Connected:
+                // A pawn never stands on its own last rank, so those rows keep only the
+                // squares behind.
+                table[White][s] = FileRankBox(f, 1, false, r - 1, r == 7 ? r - 1 : r);
+                table[Black][s] = FileRankBox(f, 1, false, r == 0 ? r + 1 : r, r + 1);
+                break;
+            case PawnMaskKind::Passed:
+                table[White][s] = FileRankBox(f, 1, true, r + 1, 7);
+                table[Black][s] = FileRankBox(f, 1, true, 0, r - 1);
+                break;
+            case PawnMaskKind::AdjacentBehind:
+                table[White][s] = FileRankBox(f, 1, false, 0, r);
+                table[Black][s] = FileRankBox(f, 1, false, r, 7);
+                break;
+        }
+    }
+    return table;
+}
+}  // namespace detail
+inline constexpr SquareTable AdjacentFiles = detail::AdjacentFilesTable();
+inline constexpr ColourMasks FrontSpan = detail::PawnMaskTable(detail::PawnMaskKind::FrontSpan);
+inline constexpr ColourMasks ConnectedMask = detail::PawnMaskTable(detail::PawnMaskKind::Connected);
+inline constexpr ColourMasks PassedMask = detail::PawnMaskTable(detail::PawnMaskKind::Passed);
+inline constexpr ColourMasks AdjacentBehind =
+    detail::PawnMaskTable(detail::PawnMaskKind::AdjacentBehind);
 
 // Castling-right bits of Position::castleRights, and the masks built from them.
 inline constexpr int CASTLE_WHITE_KINGSIDE = 1, CASTLE_WHITE_QUEENSIDE = 2,

@@ -1,5 +1,5 @@
 // eval/params.h: the constant tables every evaluation term shares: 1-based rank and file
-// numbers, king distance, square colours, the pawn-structure masks and the piece-square tables.
+// numbers, king distance, square colours and the piece-square tables.
 // All of them are computed or written at compile time; nothing writes to them.
 #pragma once
 
@@ -11,7 +11,6 @@
 namespace kelvara {
 
 using EvalTable = std::array<int, 64>;
-using ColourMasks = std::array<std::array<Bitboard, 64>, 2>;
 
 // The evaluation states every rank and file condition in 1-based numbers (rank 1 is 1).
 constexpr EvalTable NumberTable(bool ranks) {
@@ -41,60 +40,6 @@ static_assert(Distance(A1, H8) == 7 && Distance(E4, E4) == 0 && Distance(A1, B3)
 
 inline constexpr Bitboard LightSquares = 0x55AA55AA55AA55AAULL;  // h1 and a8 are light
 inline constexpr Bitboard DarkSquares = 0xAA55AA55AA55AA55ULL;   // a1 and h8 are dark
-
-// Pawn-structure masks. Each is the set of squares (file, rank) of the listed files whose rank
-// lies in [low, high] relative to the square's own rank; off-board squares drop out.
-constexpr Bitboard FileRankBox(int file, int fileSpan, bool ownFile, int lowRank, int highRank) {
-    Bitboard box = 0;
-    for (int f = file - fileSpan; f <= file + fileSpan; ++f) {
-        if (f < 0 || f > 7 || (f == file && !ownFile)) continue;
-        for (int r = lowRank; r <= highRank; ++r)
-            if (r >= 0 && r <= 7) box |= Bitboard{1} << (8 * r + f);
-    }
-    return box;
-}
-
-constexpr std::array<Bitboard, 64> AdjacentFilesTable() {
-    std::array<Bitboard, 64> table{};
-    for (int s = 0; s < 64; ++s) table[s] = FileRankBox(FileOf(s), 1, false, 0, 7);
-    return table;
-}
-
-enum class PawnMaskKind { FrontSpan, Connected, Passed, AdjacentBehind };
-
-constexpr ColourMasks PawnMaskTable(PawnMaskKind kind) {
-    ColourMasks table{};
-    for (int s = 0; s < 64; ++s) {
-        const int f = FileOf(s), r = RankOf(s);
-        switch (kind) {
-            case PawnMaskKind::FrontSpan:
-                table[White][s] = FileRankBox(f, 0, true, r + 1, 7);
-                table[Black][s] = FileRankBox(f, 0, true, 0, r - 1);
-                break;
-            case PawnMaskKind::Connected:
-                // A pawn never stands on its own last rank, so those rows keep only the
-                // squares behind.
-                table[White][s] = FileRankBox(f, 1, false, r - 1, r == 7 ? r - 1 : r);
-                table[Black][s] = FileRankBox(f, 1, false, r == 0 ? r + 1 : r, r + 1);
-                break;
-            case PawnMaskKind::Passed:
-                table[White][s] = FileRankBox(f, 1, true, r + 1, 7);
-                table[Black][s] = FileRankBox(f, 1, true, 0, r - 1);
-                break;
-            case PawnMaskKind::AdjacentBehind:
-                table[White][s] = FileRankBox(f, 1, false, 0, r);
-                table[Black][s] = FileRankBox(f, 1, false, r, 7);
-                break;
-        }
-    }
-    return table;
-}
-
-inline constexpr std::array<Bitboard, 64> AdjacentFiles = AdjacentFilesTable();
-inline constexpr ColourMasks FrontSpan = PawnMaskTable(PawnMaskKind::FrontSpan);
-inline constexpr ColourMasks ConnectedMask = PawnMaskTable(PawnMaskKind::Connected);
-inline constexpr ColourMasks PassedMask = PawnMaskTable(PawnMaskKind::Passed);
-inline constexpr ColourMasks AdjacentBehind = PawnMaskTable(PawnMaskKind::AdjacentBehind);
 
 // Piece-square tables, written as a board is printed (rank 8 first, files a to h) and stored
 // by square. A white piece on s adds T[s]; a black one subtracts T[63 - s].

@@ -12,7 +12,6 @@
 #include "board/attacks.h"
 #include "board/move.h"
 #include "eval/Evaluation.h"
-#include "eval/params.h"
 #include "hash/hash.h"
 
 namespace kelvara {
