@@ -9,11 +9,21 @@
 
 namespace kelvara {
 
+namespace {
+
+// A capture scores its victim's value times this, less its attacker's value: the weight is above
+// every attacker's value, so the victim decides first and the cheaper attacker breaks a tie.
+constexpr int VictimWeight = 128;
+static_assert(VictimWeight > PieceValue[King]);
+
+}  // namespace
+
 int CaptureScore(const Position& position, Move move) {
     const PieceCode victim = position.board[MoveTo(move)];
     const PieceCode attacker = position.board[MoveFrom(move)];
-    if (victim == 0 && IsCapture(move)) return 1 * 128 - 1;  // en passant: pawn takes pawn
-    if (victim != 0) return PieceValue[victim] * 128 - PieceValue[attacker];
+    if (victim == 0 && IsCapture(move))  // en passant: pawn takes pawn
+        return PieceValue[Pawn] * VictimWeight - PieceValue[Pawn];
+    if (victim != 0) return PieceValue[victim] * VictimWeight - PieceValue[attacker];
     return PieceValue[MovePromotion(move)];  // promotion onto an empty square
 }
 
@@ -174,9 +184,13 @@ bool StaticExchangeLoses(const Position& position, Move move) {
 
     // Early answers, cheapest first.
     if (victimValue >= moverValue) return false;
-    if (moverValue > 1 && (PawnAttacks[us][to] & position.pieceBB[Pawn * theirSign]) != 0)
+    // Losses without playing the exchange out: more than a pawn's worth where an enemy pawn
+    // takes it, more than a rook's where an enemy knight does.
+    if (moverValue > PieceValue[Pawn] &&
+        (PawnAttacks[us][to] & position.pieceBB[Pawn * theirSign]) != 0)
         return true;
-    if (moverValue > 5 && (KnightAttacks[to] & position.pieceBB[Knight * theirSign]) != 0)
+    if (moverValue > PieceValue[Rook] &&
+        (KnightAttacks[to] & position.pieceBB[Knight * theirSign]) != 0)
         return true;
     const int moverKind = mover < 0 ? -mover : mover;
     if (moverKind == Pawn && victim == 0 && IsCapture(move)) return false;       // en passant

@@ -35,6 +35,9 @@ constexpr int AlwaysReportedIteration = 9;
 constexpr double ReportFraction = 0.5;
 constexpr double StopFraction = 0.6;
 
+// The table draft of a node without an entry: below every draft a store leaves (0 and up).
+constexpr Depth NoTableDraft = -64;
+
 // Nodes between two readings of the clock.
 constexpr std::uint64_t ClockCheckMask = 1023;
 
@@ -366,7 +369,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     const HashHit hit = HashProbe(position, excludedMove);
     Score ttScore = -MateScore;
     Bound ttBound = BOUND_NONE;
-    Depth ttDepth = -64;
+    Depth ttDepth = NoTableDraft;
     if (hit.found) {
         hashMove = hit.move;
         ttScore = ScoreFromHash(hit.score, ply);
