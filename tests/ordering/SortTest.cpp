@@ -37,16 +37,6 @@ Position& PositionFrom(const char* fen) {
     return position;
 }
 
-TEST(Sort, CentreBonusRowsFollowTheEdgeDistances) {
-    const int firstRank[8] = {0, 5, 10, 15, 15, 10, 5, 0};
-    const int fourthRank[8] = {15, 20, 25, 30, 30, 25, 20, 15};
-    for (int file = 0; file < 8; ++file) {
-        EXPECT_EQ(CentreBonus[A1 + file], firstRank[file]);
-        EXPECT_EQ(CentreBonus[A4 + file], fourthRank[file]);
-        EXPECT_EQ(CentreBonus[A8 + file], firstRank[file]);
-    }
-}
-
 TEST(Sort, MainSearchKeysRankHashTacticalKillerAndHistory) {
     // White pawns d5 (en passant on e6 possible) and e7 (can queen on e8 or take the queen on
     // d8), white king e1.

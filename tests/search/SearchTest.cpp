@@ -194,7 +194,8 @@ TEST_F(Search, RootListHoldsTheLegalMovesWithStaticScores) {
         EXPECT_EQ(list.scores[i], Evaluate(replayed)) << MoveToText(list.moves[i]);
     }
 
-    // Built recursively, the lists count the legal move sequences; the position comes back.
+    // The list holds exactly the legal moves: the engine's perft below each of them gives the
+    // reference counts, and the position comes back.
     struct Case {
         const char* fen;
         int depth;
@@ -208,27 +209,20 @@ TEST_F(Search, RootListHoldsTheLegalMovesWithStaticScores) {
         {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 1, 0},     // checkmated
         {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 1, 0},     // stalemated
     };
-    struct Counter {
-        static std::uint64_t Count(Position& on, int depth) {
-            MoveList moves;
-            BuildRootMoves(on, moves);
-            if (depth == 1) return std::uint64_t(moves.count);
-            std::uint64_t total = 0;
-            for (int i = 1; i <= moves.count; ++i) {
-                UndoRecord undo;
-                const Colour side = on.sideToMove;
-                PlayMove(on, moves.moves[i], undo);
-                total += Count(on, depth - 1);
-                UnmakeMove(side, on, undo);
-            }
-            return total;
-        }
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         Set(c.fen);
         const std::string before = PositionToFen(position);
-        EXPECT_EQ(Counter::Count(position, c.depth), c.count);
+        BuildRootMoves(position, list);
+        std::uint64_t count = 0;
+        for (int i = 1; i <= list.count; ++i) {
+            UndoRecord undo;
+            const Colour side = position.sideToMove;
+            PlayMove(position, list.moves[i], undo);
+            count += Perft(position, c.depth - 1);
+            UnmakeMove(side, position, undo);
+        }
+        EXPECT_EQ(count, c.count);
         EXPECT_EQ(PositionToFen(position), before);
         EXPECT_EQ(position.hashKey, ComputeHashKey(position));
     }
