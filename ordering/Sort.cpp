@@ -2,6 +2,8 @@
 // quiescence search, and the static exchange evaluation that decides which captures lose.
 #include "ordering/Sort.h"
 
+#include <algorithm>
+
 #include "board/Board.h"
 #include "board/attacks.h"
 #include "movegen/MoveGen.h"
@@ -61,19 +63,51 @@ void ScoreQuiescenceMoves(const Position& position, MoveList& list) {
     }
 }
 
-void SortMoves(MoveList& list) {
-    for (int j = 2; j <= list.count; ++j) {
+namespace {
+
+// Slots first..last of the list, sorted as SortMoves sorts the whole list.
+void SortSlots(MoveList& list, int first, int last) {
+    for (int j = first + 1; j <= last; ++j) {
         const Move move = list.moves[j];
         const int score = list.scores[j];
         int i = j - 1;
         // Strictly lower only, so that equal scores keep the generator's order.
-        for (; i >= 1 && list.scores[i] < score; --i) {
+        for (; i >= first && list.scores[i] < score; --i) {
             list.moves[i + 1] = list.moves[i];
             list.scores[i + 1] = list.scores[i];
         }
         list.moves[i + 1] = move;
         list.scores[i + 1] = score;
     }
+}
+
+// Moves the hash move and the tactical moves, which score above every quiet move, ahead of the
+// quiet moves, each group in generation order; returns the slot of the last of them. Sorting
+// the two groups apart then gives the order that sorting the whole list would.
+int SeparateQuietMoves(MoveList& list) {
+    Move quietMoves[MaxMoves];
+    int quietScores[MaxMoves];
+    int front = 0, quiet = 0;
+    for (int i = 1; i <= list.count; ++i) {
+        if (list.scores[i] >= TacticalScore) {
+            ++front;
+            list.moves[front] = list.moves[i];
+            list.scores[front] = list.scores[i];
+        } else {
+            quietMoves[quiet] = list.moves[i];
+            quietScores[quiet] = list.scores[i];
+            ++quiet;
+        }
+    }
+    std::copy(quietMoves, quietMoves + quiet, list.moves + front + 1);
+    std::copy(quietScores, quietScores + quiet, list.scores + front + 1);
+    return front;
+}
+
+}  // namespace
+
+void SortMoves(MoveList& list) {
+    SortSlots(list, 1, list.count);
 }
 
 Move NextMove(MoveList& list) {
@@ -85,7 +119,9 @@ void PrepareSearchList(Position& position, MoveList& list, MoveList& badCaptures
                        Move hashMove, const HistoryTables& tables, const CheckInfo& checkInfo) {
     GenerateCandidates(position, list, checkInfo);
     ScoreMoves(position, list, tables, ply, hashMove);
-    SortMoves(list);
+    // The quiet moves are sorted only once the picker reaches them: a cutoff by the hash move
+    // or a capture spares it.
+    if (list.count > 1) SortSlots(list, 1, SeparateQuietMoves(list));
     list.cursor = 0;
     list.stage = PickStage::GoodTactical;
     badCaptures.count = 0;
@@ -111,9 +147,10 @@ Move PickMove(MoveList& list, MoveList& badCaptures, const Position& position, M
             const Move move = list.moves[++list.cursor];
             if (move == hashMove) return move;  // the hash move skips the exchange test
             if (!IsTactical(move)) {
-                // The list is sorted, so every tactical move lies before the first quiet one;
-                // the quiet move is handed out again by the next stage.
+                // Every tactical move lies before the first quiet one; the quiet moves, sorted
+                // now, are handed out by the next stage.
                 --list.cursor;
+                SortSlots(list, list.cursor + 1, list.count);
                 list.stage = PickStage::Remaining;
                 break;
             }

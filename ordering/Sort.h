@@ -57,6 +57,8 @@ enum class PickStage : int {
     Deferred,      // the tactical moves that lose material
 };
 
+// The main search's list: generated and scored, the hash move and the tactical moves sorted in
+// front of the quiet moves, which PickMove sorts once it reaches them.
 void PrepareSearchList(Position& position, MoveList& list, MoveList& badCaptures, int ply,
                        Move hashMove, const HistoryTables& tables, const CheckInfo& checkInfo);
 void PrepareQuiescenceList(Position& position, MoveList& list, const CheckInfo& checkInfo,

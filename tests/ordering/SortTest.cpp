@@ -140,7 +140,10 @@ TEST(Sort, PickerDefersLosingCapturesBehindEveryQuietMove) {
     }
 }
 
-TEST(Sort, SearchListHoldsTheGeneratedMovesSortedAndPicksEachOnce) {
+// The picker hands out the whole list in sorted order, but for the tactical moves that lose
+// material, which come last in that order: the hash move, the other tactical moves, the quiet
+// moves (killers, then by history), the losing tactical moves.
+TEST(Sort, SearchListPicksTheGeneratedMovesInSortedOrder) {
     const char* fens[] = {
         StartFen, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "4k3/8/8/8/8/8/4r3/4K2R w K - 0 1",  // in check: evasions only
@@ -156,7 +159,11 @@ TEST(Sort, SearchListHoldsTheGeneratedMovesSortedAndPicksEachOnce) {
         else
             GenerateAllMoves(position, expected);
         ASSERT_GT(expected.count, 1);
+        // Histories of both signs, which take the quiet moves far from their generation order.
         HistoryTables tables{};
+        for (int piece = -King; piece <= King; ++piece)
+            for (int square = 0; square < 64; ++square)
+                tables.history[piece][square] = (square * 37 + piece * 11) % 101 - 50;
         const Move hashMove = expected.moves[expected.count];  // the generator's last move
         MoveList list{}, bad{};
         list.cursor = 9;
@@ -168,13 +175,16 @@ TEST(Sort, SearchListHoldsTheGeneratedMovesSortedAndPicksEachOnce) {
         EXPECT_EQ(bad.count, 0);
         EXPECT_EQ(bad.cursor, 0);
         EXPECT_EQ(list.moves[1], hashMove);
-        for (int i = 2; i <= list.count; ++i) EXPECT_GE(list.scores[i - 1], list.scores[i]);
 
-        std::vector<Move> generated = Moves(expected), picked;
+        ScoreMoves(position, expected, tables, 2, hashMove);
+        SortMoves(expected);
+        std::vector<Move> order, losing, picked;
+        for (Move m : Moves(expected))
+            (m != hashMove && IsTactical(m) && StaticExchangeLoses(position, m) ? losing : order)
+                .push_back(m);
+        order.insert(order.end(), losing.begin(), losing.end());
         for (Move m; (m = PickMove(list, bad, position, hashMove)) != NoMove;) picked.push_back(m);
-        std::sort(generated.begin(), generated.end());
-        std::sort(picked.begin(), picked.end());
-        EXPECT_EQ(picked, generated);
+        EXPECT_EQ(picked, order);
     }
 }
 
