@@ -1,7 +1,8 @@
 // uci/UciConsole.h: the console layer below the front end: line input that never blocks, one
 // write per output line and the millisecond tick. The line framing, in UciConsole.cpp, is the
 // same everywhere; each platform has its own source for the operating-system half
-// (UciConsolePosix.cpp, UciConsoleWindows.cpp) and the build compiles one.
+// (UciConsolePosix.cpp, UciConsoleWindows.cpp, and UciConsoleWeb.cpp for a WebAssembly build in
+// a browser or Node) and the build compiles one.
 #pragma once
 
 #include <cstddef>
