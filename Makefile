@@ -35,7 +35,7 @@ USE_PGO = $(if $(filter on,$(PGO)),$(if $(shell printf '__clang__ __GNUC__\n' | 
 	$(COMPILER) -E -P -x c++ - 2>/dev/null | grep -E '^__clang__ [0-9]+$$'),on,off),off)
 
 .PHONY: release run test release-tree configure-release sanitize bench fuzz ports dist \
-	test-ports deb install clean
+	test-ports deb web serve test-web install clean
 
 release:
 	@$(SETUP) build
@@ -150,6 +150,35 @@ deb:
 	$(MAKE) --no-print-directory -f debian/rules clean
 	lintian --fail-on error build/deb/kelvara_$(DEB_VERSION)_*.changes
 	@ls build/deb
+
+# The WebAssembly build, with Debian's emscripten, and the page that plays and analyses with it,
+# all in build/web: the engine module (kelvara.js with kelvara.wasm), which runs in a web worker
+# or as a command under Node, and the page, which esbuild bundles from web/ with the npm
+# packages that web/package-lock.json pins. `make serve` serves it on 127.0.0.1, at PORT;
+# `make test-web` tests the module under Node and the page in headless Chromium.
+WEB_DIR := build/web
+PORT ?= 8080
+# emscripten's tools load Debian's JavaScript packages (acorn) from /usr/share/nodejs, where
+# a Node.js from outside Debian does not look.
+web serve test-web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+web:
+	@$(SETUP) web
+	emcmake cmake --preset web >/dev/null
+	cmake --build build/web-engine --target kelvara
+	@$(MAKE) --no-print-directory web/node_modules/.package-lock.json
+	node web/build.mjs $(WEB_DIR)
+
+# npm leaves its own copy of the lock file in the folder it installed.
+web/node_modules/.package-lock.json: web/package-lock.json
+	cd web && npm ci --no-audit --no-fund
+
+serve: web
+	PORT=$(PORT) node web/serve.mjs $(WEB_DIR)
+
+test-web:
+	@$(SETUP) test-web
+	@$(MAKE) --no-print-directory web SETUP=true
+	node --test web/test/*.test.mjs
 
 install: release
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)

@@ -31,6 +31,10 @@ man     have_tool   mandoc                 mandoc            mandoc
 deb     have_tool   dpkg-buildpackage      dpkg-dev          dpkg-buildpackage
 deb     have_tool   dh                     debhelper         debhelper
 deb     have_tool   lintian                lintian           lintian
+web     have_tool   em++                   emscripten        Emscripten
+web     have_tool   node                   nodejs            Node.js
+web     have_tool   npm                    npm               npm
+browser have_tool   chromium               chromium          Chromium
 '
 
 # The requirement groups that each mode needs. `make test` builds the benchmark programs too;
@@ -44,6 +48,8 @@ Groups() {
         dist) echo build cross ;;
         ports) echo build test cross emulators ;;
         deb) echo build deb ;;
+        web) echo web ;;
+        test-web) echo web browser ;;
         ci) echo build test bench format man cross emulators deb ;;
         *) return 1 ;;
     esac
@@ -138,7 +144,7 @@ END
 }
 
 if [ $# -ne 1 ] || ! groups=$(Groups "$1"); then
-    Say "usage: $0 build|bench|test|fuzz|dist|ports|deb|ci"
+    Say "usage: $0 build|bench|test|fuzz|dist|ports|deb|web|test-web|ci"
     exit 2
 fi
 FindMissing

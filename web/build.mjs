@@ -1,0 +1,43 @@
+// web/build.mjs: builds the page into the folder given (build/web, beside the engine module):
+// esbuild bundles the page's script with chess.js and cm-chessboard, and its styles with the
+// board's; the page and the board's sprites are copied.
+import { build } from 'esbuild';
+import { copyFileSync, mkdirSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const source = dirname(fileURLToPath(import.meta.url));
+const target = process.argv[2];
+if (!target) {
+    console.error('usage: node web/build.mjs OUTPUT_FOLDER');
+    process.exit(2);
+}
+
+await build({
+    entryPoints: { page: join(source, 'src/main.js') },
+    bundle: true,
+    minify: true,
+    format: 'esm',
+    target: 'es2020',
+    outdir: target,
+    legalComments: 'none',
+    logLevel: 'warning',
+});
+await build({
+    entryPoints: { page: join(source, 'src/page.css') },
+    bundle: true,
+    minify: true,
+    outdir: target,
+    logLevel: 'warning',
+});
+
+const board = join(source, 'node_modules/cm-chessboard/assets');
+const copies = [
+    [join(source, 'index.html'), 'index.html'],
+    [join(board, 'pieces/standard.svg'), 'assets/pieces/standard.svg'],
+    [join(board, 'extensions/markers/markers.svg'), 'assets/extensions/markers/markers.svg'],
+];
+for (const [from, to] of copies) {
+    mkdirSync(dirname(join(target, to)), { recursive: true });
+    copyFileSync(from, join(target, to));
+}
