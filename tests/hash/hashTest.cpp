@@ -37,6 +37,16 @@ protected:
     static HashHit Find(std::uint64_t key, Move excluded = 0) {
         return HashProbe(At(key), excluded);
     }
+    // Every field of what the probe of the key finds.
+    static void ExpectFound(std::uint64_t key, const HashHit& expected) {
+        const HashHit hit = Find(key);
+        ASSERT_TRUE(hit.found);
+        EXPECT_EQ(hit.move, expected.move);
+        EXPECT_EQ(hit.depth, expected.depth);
+        EXPECT_EQ(hit.bound, expected.bound);
+        EXPECT_EQ(hit.score, expected.score);
+        EXPECT_EQ(hit.eval, expected.eval);
+    }
 };
 
 TEST_F(Hash, ClearEmptiesTheTableAndResetsTheGeneration) {
@@ -60,36 +70,19 @@ TEST_F(Hash, GenerationsCycleThroughThirtyOneValues) {
 TEST_F(Hash, StoredFieldsReadBack) {
     constexpr Move move = 0x8000 | (36 << 6) | 12;
     Store(0xfedcba9876543210ULL, 14, move, -31990, BOUND_LOWER, -250);
-    const HashHit hit = Find(0xfedcba9876543210ULL);
-    ASSERT_TRUE(hit.found);
-    EXPECT_EQ(hit.move, move);
-    EXPECT_EQ(hit.score, -31990);
-    EXPECT_EQ(hit.bound, BOUND_LOWER);
-    EXPECT_EQ(hit.depth, 14);
-    EXPECT_EQ(hit.eval, -250);
+    ExpectFound(0xfedcba9876543210ULL, {true, move, 14, BOUND_LOWER, -31990, -250});
 }
 
 TEST_F(Hash, AShallowerResultRefreshesOnlyTheEval) {
     Store(0x77, 10, 100, 50, BOUND_EXACT, 20);
     Store(0x77, 6, 200, -80, BOUND_UPPER, 35);
-    const HashHit hit = Find(0x77);
-    ASSERT_TRUE(hit.found);
-    EXPECT_EQ(hit.depth, 10);
-    EXPECT_EQ(hit.move, 100);
-    EXPECT_EQ(hit.score, 50);
-    EXPECT_EQ(hit.bound, BOUND_EXACT);
-    EXPECT_EQ(hit.eval, 35);
+    ExpectFound(0x77, {true, 100, 10, BOUND_EXACT, 50, 35});
 }
 
 TEST_F(Hash, ADeeperResultWithoutAMoveKeepsTheStoredMove) {
     Store(0x77, 4, 300, 10, BOUND_LOWER, 0);
     Store(0x77, 6, 0, 40, BOUND_UPPER, 5);
-    const HashHit hit = Find(0x77);
-    ASSERT_TRUE(hit.found);
-    EXPECT_EQ(hit.depth, 6);
-    EXPECT_EQ(hit.move, 300);
-    EXPECT_EQ(hit.score, 40);
-    EXPECT_EQ(hit.bound, BOUND_UPPER);
+    ExpectFound(0x77, {true, 300, 6, BOUND_UPPER, 40, 5});
 }
 
 TEST_F(Hash, ANewKeyReplacesTheFirstShallowestEntryOfTheSearch) {
