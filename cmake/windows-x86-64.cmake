@@ -10,3 +10,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Only the target's own libraries: a cross build finds no test framework and makes the engine.
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# No build time in the PE header, so that two builds of one commit are the same file (and the
+# header's checksum, computed over it, is the same too).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--no-insert-timestamp")
