@@ -280,21 +280,6 @@ TEST(CommandLine, HelpNamesTheModesAndTheAnnouncedOptions) {
     EXPECT_GT(options, 0);
 }
 
-// An argument the program does not know starts no engine: the usage goes to standard error,
-// nothing to standard output, and the status is 2.
-TEST(CommandLine, UnknownArgumentPrintsTheUsageToStandardErrorWithStatus2) {
-    for (const char* argument : {"--hepl", "-h", "BENCH", "uci", ""}) {
-        SCOPED_TRACE(std::string("argument '") + argument + "'");
-        const CommandRun output = RunCommand({argument});
-        EXPECT_EQ(output.status, 2);
-        EXPECT_TRUE(output.lines.empty());
-        const CommandRun errors = RunCommand({argument}, true);
-        EXPECT_EQ(errors.status, 2);
-        ASSERT_FALSE(errors.lines.empty());
-        EXPECT_EQ(errors.lines[0].rfind("Usage: kelvara", 0), 0u) << errors.lines[0];
-    }
-}
-
 // "kelvara perft" counts to the end with its input closed, which would stop the UCI command, and
 // prints what that command prints: the same root lines and total.
 TEST(CommandLine, PerftCountsToTheEndAndPrintsWhatTheCommandPrints) {
@@ -328,19 +313,30 @@ TEST(CommandLine, PerftCountsToTheEndAndPrintsWhatTheCommandPrints) {
               "Nodes searched: " + std::to_string(positions[0].counts[1]));
 }
 
-// A bad depth or FEN counts nothing: the reason goes to standard error and the status is 2.
-TEST(CommandLine, PerftRefusesABadDepthOrFenWithStatus2) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"perft"},
-        {"perft", "0"},
-        {"perft", "21"},
-        {"perft", "3x"},
-        {"perft", ""},
-        {"perft", "2", "junk"},
-        {"perft", "2", "8/8/8/8/8/8/8/8 w - - 0 1"},
-        {"perft", "2", "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1"},
+// A mistake at the shell starts no engine and counts nothing: nothing goes to standard output,
+// the status is 2, and standard error has the usage for an argument the program does not know,
+// one line with the reason for a perft with a bad depth or FEN.
+TEST(CommandLine, AMistakeGoesToStandardErrorWithStatus2) {
+    const std::string usage = "Usage: kelvara", reason = "kelvara: ";
+    const struct {
+        std::vector<std::string> arguments;
+        const std::string& start;
+    } cases[] = {
+        {{"--hepl"}, usage},
+        {{"-h"}, usage},
+        {{"BENCH"}, usage},
+        {{"uci"}, usage},
+        {{""}, usage},
+        {{"perft"}, reason},
+        {{"perft", "0"}, reason},
+        {{"perft", "21"}, reason},
+        {{"perft", "3x"}, reason},
+        {{"perft", ""}, reason},
+        {{"perft", "2", "junk"}, reason},
+        {{"perft", "2", "8/8/8/8/8/8/8/8 w - - 0 1"}, reason},
+        {{"perft", "2", "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1"}, reason},
     };
-    for (const std::vector<std::string>& arguments : cases) {
+    for (const auto& [arguments, start] : cases) {
         std::string shown;
         for (const std::string& argument : arguments) shown += " '" + argument + "'";
         SCOPED_TRACE("arguments" + shown);
@@ -348,8 +344,12 @@ TEST(CommandLine, PerftRefusesABadDepthOrFenWithStatus2) {
         EXPECT_EQ(output.status, 2);
         EXPECT_TRUE(output.lines.empty());
         const CommandRun errors = RunCommand(arguments, true);
-        ASSERT_EQ(errors.lines.size(), 1u);
-        EXPECT_EQ(errors.lines[0].rfind("kelvara: ", 0), 0u) << errors.lines[0];
+        EXPECT_EQ(errors.status, 2);
+        ASSERT_FALSE(errors.lines.empty());
+        EXPECT_EQ(errors.lines[0].rfind(start, 0), 0u) << errors.lines[0];
+        if (&start == &reason) {
+            EXPECT_EQ(errors.lines.size(), 1u);
+        }
     }
 }
 
