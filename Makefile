@@ -34,7 +34,7 @@ COMPILER = $(if $(filter default,$(origin CXX)),c++,$(CXX))
 USE_PGO = $(if $(filter on,$(PGO)),$(if $(shell printf '__clang__ __GNUC__\n' | \
 	$(COMPILER) -E -P -x c++ - 2>/dev/null | grep -E '^__clang__ [0-9]+$$'),on,off),off)
 
-.PHONY: release run test release-tree configure-release sanitize bench fuzz ports dist \
+.PHONY: release run test release-tree configure-release sanitize bench fuzz fuzz-corpus ports dist \
 	test-ports deb web serve test-web install clean
 
 release:
@@ -93,7 +93,8 @@ test:
 # side for FUZZ_SECONDS each. Inputs that reach new code collect in build/fuzz/work/<target>; an
 # input that breaks a property is saved in build/fuzz/findings/ and, once fixed, belongs in
 # fuzz/corpus/<target>, whose files `make test` replays. An input that runs a minute counts as
-# a finding too: no command may hang.
+# a finding too: no command may hang. `make fuzz-corpus` then adds to each committed corpus the
+# fewest inputs of the run that reach code it does not (libFuzzer's -merge=1), to be committed.
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS ?= fen moves uci
 FUZZ_FLAGS ?= -max_len=4096 -close_fd_mask=1 -timeout=60
@@ -111,7 +112,14 @@ fuzz:
 	done; status=0; for pid in $$pids; do wait $$pid || status=1; done; \
 	for target in $(FUZZ_TARGETS); do \
 	    printf '%s: %s\n' $$target "$$(grep -a -E '^#[0-9]+' build/fuzz/$$target.log | tail -n 1)"; \
-	done; exit $$status
+	done; echo "fuzz: make fuzz-corpus adds what the runs reached to fuzz/corpus/"; exit $$status
+
+fuzz-corpus:
+	@for target in $(FUZZ_TARGETS); do \
+	    ./build/fuzz/kelvara_fuzz_$$target -merge=1 $(FUZZ_FLAGS) fuzz/corpus/$$target \
+	        build/fuzz/work/$$target >build/fuzz/$$target-merge.log 2>&1 || exit 1; \
+	    echo "fuzz-corpus: $$target: $$(ls fuzz/corpus/$$target | wc -l) inputs"; \
+	done
 
 # The release binaries for other machines (scripts/ports.sh lists them): Windows and Linux
 # x86-64 for any and for current processors, Linux aarch64; each builds in build/port-<name>.

@@ -1,5 +1,6 @@
 // fuzz/FuzzCheck.h: what the fuzz targets share: the entry points that the fuzzer (or the
-// corpus replay) calls, and the one way a target reports a broken property.
+// corpus replay) calls, the one way a target reports a broken property, and the reading of a
+// move text.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,8 @@
 #include <string_view>
 
 #include "board/Board.h"
+#include "board/move.h"
+#include "movegen/MoveGen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 // Optional, as for the fuzzer: a target without set-up leaves it out, and the replay calls it
@@ -26,10 +29,24 @@ inline void Require(bool holds, const char* property, std::string_view detail = 
     std::abort();
 }
 
-// Every invariant of the position holds; context says where the run stands.
-inline void RequireSound(const Position& position, std::string_view context) {
-    const char* fault = PositionFault(position);
+// A check that names what it found broken found nothing (nullptr); context says where the run
+// stands.
+inline void RequireNoFault(const char* fault, std::string_view context) {
     Require(fault == nullptr, fault == nullptr ? "" : fault, context);
+}
+
+// The legal move of the position that the text names, or NoMove.
+inline Move LegalMoveOfText(Position& position, std::string_view text) {
+    MoveList legal;
+    GenerateLegalMoves(position, legal);
+    for (int i = 1; i <= legal.count; ++i)
+        if (MoveToText(legal.moves[i]) == text) return legal.moves[i];
+    return NoMove;
+}
+
+// Every invariant of the position holds.
+inline void RequireSound(const Position& position, std::string_view context) {
+    RequireNoFault(PositionFault(position), context);
 }
 
 }  // namespace kelvara

@@ -18,8 +18,11 @@ void OpenConsole() {}
 std::ptrdiff_t ReadAvailableInput(char* buffer, std::size_t capacity) {
     MemoryConsole& console = memoryConsole;
     if (console.inputRead == console.input.size()) return InputClosed;
-    const std::size_t count = std::min(capacity, console.input.size() - console.inputRead);
-    console.input.copy(buffer, count, console.inputRead);
+    const std::string_view rest = std::string_view(console.input).substr(console.inputRead);
+    const std::string_view line = rest.substr(0, rest.find('\n'));
+    if (console.lineRead != nullptr) console.lineRead(line);
+    const std::size_t count = std::min(capacity, std::min(rest.size(), line.size() + 1));
+    rest.copy(buffer, count);
     console.inputRead += count;
     return static_cast<std::ptrdiff_t>(count);
 }

@@ -1,6 +1,6 @@
 // fuzz/MemoryConsole.h: the operating-system half of the console (uci/UciConsole.h) on memory,
-// for the fuzz target of the command interface: input comes from a string and output goes to
-// one, each line checked as it is written.
+// for the fuzz target of the command interface: input comes from a string, a line at a time as
+// a pipe may deliver it, and output goes to one; the target sees each line read and written.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,8 @@ struct MemoryConsole {
     std::size_t inputRead;  // bytes of input already handed out; all of them read as its end
     std::string output;     // every line written, line feeds included
     bool discardOutput;     // drops what is written, unchecked
+    // Sees each line of input, without its line feed, as it is handed out; null for none.
+    void (*lineRead)(std::string_view line);
     // Sees each line written, without its line feed, before it is kept; null for none.
     void (*lineWritten)(std::string_view line);
 };

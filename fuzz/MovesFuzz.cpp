@@ -20,15 +20,6 @@ namespace {
 constexpr std::size_t MaxInput = 4096;
 static_assert(MaxInput / 5 < KeyHistoryTrimPly);
 
-// The legal move of the position that the text names, or NoMove.
-Move LegalMoveOfText(Position& position, std::string_view text) {
-    MoveList legal;
-    GenerateLegalMoves(position, legal);
-    for (int i = 1; i <= legal.count; ++i)
-        if (MoveToText(legal.moves[i]) == text) return legal.moves[i];
-    return NoMove;
-}
-
 // Records of about 33 KB each, and one undo record per move the input can hold: kept off the
 // stack.
 Position position, start;

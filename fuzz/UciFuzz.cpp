@@ -1,20 +1,25 @@
 // fuzz/UciFuzz.cpp: the whole command interface in one process. The input is a byte stream that
 // the console splits into lines; the lines are fed to a fresh engine through the console's own
-// framing, with every search bounded by a node limit. Every "go" is answered by exactly one
-// "bestmove", legal in the position it searched ("0000" where there is none), every "isready"
-// by "readyok", the game position stays sound, and it ends where the position commands alone
-// would have put it.
+// framing, with every search bounded by a node limit. Every output line is checked as it is
+// written (fuzz/OutputCheck.h: the search lines against the searched position, every "go"
+// answered by exactly one legal "bestmove"), every "isready" is answered by "readyok", and the
+// session ends where the position commands alone would have put it.
 //
-// The console runs on memory (fuzz/MemoryConsole.h), where each answer is checked as it is
-// written.
+// The game position is checked in full after every command and every search, and at a sample
+// of the moves that the searches make, chosen from the input; the other moves get the cheap
+// checks, which compare the incremental boards and keys with each other.
+//
+// The console runs on memory (fuzz/MemoryConsole.h), which hands out the input a line at a time
+// and shows the target each line read and written.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "board/Board.h"
-#include "board/move.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/MemoryConsole.h"
+#include "fuzz/OutputCheck.h"
 #include "hash/hash.h"
 #include "movegen/MoveGen.h"
 #include "uci/Uci.h"
@@ -23,55 +28,103 @@
 namespace kelvara {
 namespace {
 
-// Inputs are kept short: each search costs a few hundred nodes and each line a dispatch.
+// Inputs are kept short, so that each run is quick.
 constexpr std::size_t MaxInput = 2048;
-// Every "go" gets this node limit in front of its own parameters, so that a later "nodes" of
-// the input still wins; the poll at the first PollInterval nodes ends any search anyway, since
-// by then the whole input has been read and has ended.
-constexpr std::string_view GoNodeLimit = "go nodes 300";
+// The searches of one input share a budget of nodes: the first gets FirstSearchNodes, each
+// later one half what the one before got, and at least one. The limit goes after the line's own
+// parameters, so that it wins over a "nodes" of the input.
+constexpr std::uint64_t FirstSearchNodes = 64;
+// A deeper perft counts until its poll, some hundred thousand moves.
+constexpr std::int64_t MaxPerftDepth = 2;
 // A small transposition table, cleared for every input, so that each run starts alike.
 constexpr std::size_t FuzzHashBuckets = 1024;
+// The whole record is checked once in this many moves on average.
+constexpr std::uint64_t MeanFullCheckGap = 32;
 
-// The answers as they were written: the key of the position each "bestmove" answered, and the
-// number of "readyok" lines.
-struct Answers {
+// What the session's lines have said: the searches asked for and not yet answered, the progress
+// of the one in hand, the key of the position each "bestmove" answered and the "readyok" count.
+struct Session {
+    int openSearches;
+    SearchOutput progress;
     std::vector<std::uint64_t> answeredKeys;
     int readyAnswers;
 };
-Answers answers;
+Session session;
 
 // The engine that runs the commands, and the one that follows the position commands alone
 Engine engine, model;
+
+// The moves until the next full check of the record, drawn from a generator seeded by the input.
+struct MoveSample {
+    std::uint64_t state;
+    std::uint64_t countdown;
+};
+MoveSample sample;
+
+std::uint64_t NextFullCheckGap() {
+    sample.state ^= sample.state << 13;
+    sample.state ^= sample.state >> 7;
+    sample.state ^= sample.state << 17;
+    return 1 + sample.state % (2 * MeanFullCheckGap);
+}
+
+void SeedMoveSample(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a
+    for (const char byte : bytes)
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 0x100000001b3ULL;
+    sample.state = hash | 1;
+    sample.countdown = NextFullCheckGap();
+}
+
+// The cheap invariants, for every move: the piece boards against the colour boards and the
+// occupancy in all its orientations, the king squares against the square array, the key against
+// its history entry, and the material key, which is a few table reads.
+const char* IncrementalFault(const Position& position) {
+    Bitboard men[2] = {0, 0};
+    int count = 2;
+    for (PieceCode code = Pawn; code <= Queen; ++code) {
+        men[White] |= position.pieceBB[code];
+        men[Black] |= position.pieceBB[-code];
+        count += PopCount(position.pieceBB[code]) + PopCount(position.pieceBB[-code]);
+    }
+    for (Colour colour = White; colour <= Black; ++colour) {
+        const Square king = position.kingSquare[colour];
+        if (king < 0 || king > H8 || position.board[king] != King * SignOf(colour))
+            return "king square";
+        men[colour] |= SquareMask[king];
+        if (men[colour] != position.colorBB[colour]) return "colour board";
+    }
+    const Bitboard occupied = men[White] | men[Black];
+    if (position.occupied != occupied || PopCount(occupied) != count) return "occupancy";
+    if (PopCount(position.occupiedR90) != count || PopCount(position.occupiedR45) != count ||
+        PopCount(position.occupiedR315) != count)
+        return "rotated occupancy";
+    if (position.gamePly < 0 || position.gamePly >= KeyHistorySize ||
+        position.keyHistory[position.gamePly] != position.hashKey)
+        return "key history entry";
+    if (position.materialKey != ComputeMaterialKey(position)) return "material key";
+    return nullptr;
+}
+
+// Reports a broken invariant itself, with the check that found it, rather than through the
+// make's assertion.
+const char* SampledMoveCheck(const Position& position) {
+    const bool full = --sample.countdown == 0;
+    if (full) sample.countdown = NextFullCheckGap();
+    RequireNoFault(full ? PositionFault(position) : IncrementalFault(position),
+                   full ? "the whole record, at a sampled move" : "the cheap check, at a move");
+    return nullptr;
+}
 
 bool HasHashOption(std::string_view line) {
     return LowerCase(line).find("hash") != std::string::npos;
 }
 
-// A "bestmove" line is checked against the game position at the moment it is written, when
-// the search has given the position back.
-void CheckAnswer(std::string_view line) {
-    Position& position = engine.position;
-    RequireSound(position, line);
-    MoveList legal;
-    GenerateLegalMoves(position, legal);
-    std::string_view rest = line.substr(9);
-    const std::string_view move = rest.substr(0, rest.find(' '));
-    if (legal.count == 0) {
-        Require(rest == "0000", "no legal move is answered 0000", line);
-    } else {
-        bool found = false;
-        for (int i = 1; i <= legal.count && !found; ++i) found = MoveToText(legal.moves[i]) == move;
-        Require(found, "the answer is a legal move", line);
-        rest.remove_prefix(move.size());
-        Require(rest.empty() || StartsWith(rest, " ponder "), "only a ponder move may follow",
-                line);
-    }
-    answers.answeredKeys.push_back(position.hashKey);
-}
-
-void CheckLine(std::string_view line) {
-    if (StartsWith(line, "bestmove ")) CheckAnswer(line);
-    if (line == "readyok") ++answers.readyAnswers;
+bool IsDeepPerft(std::string_view line) {
+    std::string_view rest = line;
+    if (NextWord(rest) == "go") NextWord(rest);  // "perft", or "go perft"
+    const NumberWord number = ReadNumber(NextWord(rest));
+    return number.whole && number.value > MaxPerftDepth;
 }
 
 // The lines of the input as the console frames them, up to the first "quit" (the console
@@ -94,15 +147,38 @@ std::vector<std::string> FramedLines(std::string_view bytes) {
     }
 }
 
+// A line read while no search is open follows a finished command: the game position must be
+// sound. A "go" opens a search until its "bestmove".
+void CheckLineRead(std::string_view line) {
+    if (session.openSearches == 0) RequireSound(engine.position, "after a command");
+    if (ClassifyCommand(line) == Command::Go) ++session.openSearches;
+}
+
+// Search lines are written with the game position at the searched root.
+void CheckLineWritten(std::string_view line) {
+    const Position* searched = session.openSearches > 0 ? &engine.position : nullptr;
+    RequireNoFault(OutputFault(line, searched, session.progress), line);
+    if (StartsWith(line, "bestmove ")) {
+        // The search has given the position back.
+        RequireSound(engine.position, line);
+        session.answeredKeys.push_back(engine.position.hashKey);
+        --session.openSearches;
+    }
+    if (line == "readyok") ++session.readyAnswers;
+}
+
 }  // namespace
 }  // namespace kelvara
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using namespace kelvara;
     InitEngine();
+    ResetEngine(engine);
+    MoveCheck = SampledMoveCheck;
     kelvara::Require(HashResize(FuzzHashBuckets) == FuzzHashBuckets,
                      "the small table is allocated");
-    memoryConsole.lineWritten = CheckLine;
+    memoryConsole.lineRead = CheckLineRead;
+    memoryConsole.lineWritten = CheckLineWritten;
     return 0;
 }
 
@@ -111,15 +187,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > MaxInput) return -1;
 
     // The script: the framed lines, with a node limit on every search. "bench" runs a fixed
-    // search of seconds and the hash option resizes the table; neither is tried here.
+    // search of seconds, a deep perft counts for long and the hash option resizes the table;
+    // none of them is tried here.
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> script;
     int searches = 0, readies = 0;
-    for (std::string& line : FramedLines({reinterpret_cast<const char*>(data), size})) {
+    for (std::string& line : FramedLines(bytes)) {
         const Command command = ClassifyCommand(line);
         if (command == Command::Bench) continue;
+        if (command == Command::Perft && IsDeepPerft(line)) continue;
         if (command == Command::SetOption && HasHashOption(line)) continue;
         if (command == Command::Go) {
-            line = std::string(GoNodeLimit) + line.substr(2);
+            line += " nodes " + std::to_string(std::max<std::uint64_t>(
+                                    FirstSearchNodes >> std::min(searches, 63), 1));
             ++searches;
         }
         if (command == Command::IsReady) ++readies;
@@ -132,15 +212,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     memoryConsole.input = joined;
     memoryConsole.inputRead = 0;
     memoryConsole.output.clear();
-    answers.answeredKeys.clear();
-    answers.readyAnswers = 0;
+    session = {};
+    SeedMoveSample(bytes);
     ResetEngine(engine);
     HashClear();
     InitConsole();
     CommandLoop(engine);
-    Require(static_cast<int>(answers.answeredKeys.size()) == searches,
+    Require(static_cast<int>(session.answeredKeys.size()) == searches,
             "every go is answered by exactly one bestmove", memoryConsole.output);
-    Require(answers.readyAnswers == readies, "every isready is answered by readyok",
+    Require(session.readyAnswers == readies, "every isready is answered by readyok",
             memoryConsole.output);
     RequireSound(engine.position, "after the session");
 
@@ -153,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (command == Command::Position || command == Command::NewGame)
             DispatchCommand(line, model);
         if (command == Command::Go)
-            Require(answers.answeredKeys[answer++] == model.position.hashKey,
+            Require(session.answeredKeys[answer++] == model.position.hashKey,
                     "each go searched the position the commands before it set", line);
     }
     memoryConsole.discardOutput = false;

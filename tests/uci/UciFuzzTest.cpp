@@ -1,9 +1,10 @@
 // tests/uci/UciFuzzTest.cpp: seeded hostile sessions against the engine binary. A driver keeps
 // its own copy of the game position, throws random and malformed commands at the engine (with
-// searches running and without), and checks what any GUI relies on: every "go" gets exactly one
-// legal "bestmove", every "isready" a "readyok", the position survives bad input, and the
-// program never crashes or hangs. Long runs: KELVARA_FUZZ_SEED, KELVARA_FUZZ_SESSIONS and
-// KELVARA_FUZZ_STEPS set the seed and the size; KELVARA_FUZZ_BINARY picks another binary.
+// searches running and without), and checks what any GUI relies on: every output line, with
+// every "go" answered by exactly one legal "bestmove" (fuzz/OutputCheck.h), every "isready" by a
+// "readyok", the position survives bad input, and the program never crashes or hangs. Long runs:
+// KELVARA_FUZZ_SEED, KELVARA_FUZZ_SESSIONS and KELVARA_FUZZ_STEPS set the seed and the size;
+// KELVARA_FUZZ_BINARY picks another binary.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -19,6 +20,7 @@
 
 #include "board/Board.h"
 #include "board/move.h"
+#include "fuzz/OutputCheck.h"
 #include "movegen/MoveGen.h"
 #include "support/EngineProcess.h"
 
@@ -176,44 +178,21 @@ private:
         if (history.size() > HistoryLines) history.erase(history.begin());
     }
 
+    // Every line is checked against the position of the oldest unanswered search.
     void Check(const std::string& line) {
         if (line.rfind("info depth", 0) != 0) Note("< " + line);
+        const bool open = !goFens.empty() && SetFromFen(goFens.front(), searched);
+        if (const char* fault = OutputFault(line, open ? &searched : nullptr, progress))
+            return Fail(std::string(fault) + ": '" + line + "'" +
+                        (open ? " in " + goFens.front() : std::string()));
         if (line == "readyok") {
             if (--readyExpected < 0) Fail("readyok without isready");
             ++readyAnswers;
         } else if (line.rfind("bestmove", 0) == 0) {
-            if (goFens.empty()) return Fail("bestmove without go: " + line);
-            CheckAnswer(goFens.front(), line);
             goFens.pop_front();
             ++answers;
         } else if (line.rfind("Fen: ", 0) == 0) {
             shownFen = line.substr(5);
-        }
-    }
-
-    void CheckAnswer(const std::string& fen, const std::string& line) {
-        const std::vector<std::string> legal = LegalTexts(fen);
-        std::vector<std::string> words;
-        for (std::size_t at = 0; at < line.size();) {
-            const std::size_t end = std::min(line.find(' ', at), line.size());
-            words.push_back(line.substr(at, end - at));
-            at = end + 1;
-        }
-        if (words.size() != 2 && !(words.size() == 4 && words[2] == "ponder"))
-            return Fail("malformed answer '" + line + "' in " + fen);
-        if (legal.empty()) {
-            if (words[1] != "0000") Fail("answer '" + line + "' without a legal move in " + fen);
-            return;
-        }
-        if (std::find(legal.begin(), legal.end(), words[1]) == legal.end())
-            return Fail("illegal answer '" + line + "' in " + fen);
-        if (words.size() == 4) {
-            static Position after;
-            SetFromFen(fen, after);
-            Play(after, words[1]);
-            const std::vector<std::string> replies = LegalTexts(PositionToFen(after));
-            if (std::find(replies.begin(), replies.end(), words[3]) == replies.end())
-                Fail("illegal ponder move in '" + line + "' in " + fen);
         }
     }
 
@@ -471,8 +450,10 @@ private:
     std::mt19937_64 rng;
     EngineProcess engine{};
     bool started = false;
-    static inline Position model;    // about 33 KB: kept off the stack
-    std::deque<std::string> goFens;  // the position of every unanswered go, oldest first
+    static inline Position model;     // about 33 KB: kept off the stack
+    static inline Position searched;  // the position of the oldest unanswered go
+    std::deque<std::string> goFens;   // the position of every unanswered go, oldest first
+    SearchOutput progress{};          // what the lines of that search have said
     int readyExpected = 0;
     std::string shownFen;
 };
