@@ -17,23 +17,25 @@ test('bench prints the signature node total', () => {
     assert.match(last, new RegExp(`^${BenchTotal} nodes \\d+ nps$`));
 });
 
-test('a search reads isready, stop and quit while it runs', async (t) => {
-    const engine = StartEngine(t);
-    engine.send('uci');
-    await engine.lineMatching(/^uciok$/);
-    assert.ok(engine.lines.includes('id name Kelvara 5.1.0'));
-    engine.send('position startpos moves e2e4');
-    engine.send('go infinite');
-    await engine.lineMatching(/^info depth /);
-    engine.send('isready');
-    await engine.lineMatching(/^readyok$/);
-    assert.ok(!engine.lines.some((line) => line.startsWith('bestmove')), 'isready ended the search');
-    const stoppedAt = engine.lines.length;
-    engine.send('stop');
-    assert.match(await engine.lineMatching(/^bestmove /, stoppedAt), /^bestmove [a-h][1-8][a-h][1-8]/);
-    engine.send('quit');
-    assert.equal(await engine.exitCode(), 0);
-});
+for (const ending of ['stop', 'quit']) {
+    test(`a search reads isready, then ${ending}, while it runs`, async (t) => {
+        const engine = StartEngine(t);
+        engine.send('uci');
+        await engine.lineMatching(/^uciok$/);
+        assert.ok(engine.lines.includes('id name Kelvara 5.1.0'));
+        engine.send('position startpos moves e2e4');
+        engine.send('go infinite');
+        await engine.lineMatching(/^info depth /);
+        engine.send('isready');
+        await engine.lineMatching(/^readyok$/);
+        assert.ok(!engine.lines.some((line) => line.startsWith('bestmove')), 'isready ended the search');
+        const endedAt = engine.lines.length;
+        engine.send(ending);
+        assert.match(await engine.lineMatching(/^bestmove /, endedAt), /^bestmove [a-h][1-8][a-h][1-8]/);
+        if (ending === 'stop') engine.send('quit');
+        assert.equal(await engine.exitCode(), 0);
+    });
+}
 
 test('ponderhit turns a ponder search into a timed one, and the end of the input quits', async (t) => {
     const engine = StartEngine(t);

@@ -119,9 +119,9 @@ test('an analysis shows its lines and stops within 100 ms of the click', async (
     const latency = Number(stopped.match(/^Stopped after (\d+) ms/)[1]);
     assert.ok(latency < 100, stopped);
     AssertLegal(ItalianFen, await page.getAttribute('#analysis-status', 'data-bestmove'));
-    // And again, from where it stopped.
+    // And again: the search starts anew, its lines replacing the cleared ones.
     await page.click('#analyse');
-    await page.waitForFunction(() => Number(document.getElementById('depth').textContent) !== 0);
+    await page.waitForFunction(() => /^\d+\//.test(document.getElementById('depth').textContent));
     assert.equal(await page.isEnabled('#stop'), true);
 });
 
