@@ -35,6 +35,7 @@ web     have_tool   em++                   emscripten        Emscripten
 web     have_tool   node                   nodejs            Node.js
 web     have_tool   npm                    npm               npm
 browser have_tool   chromium               chromium          Chromium
+browser have_node    20                     nodejs            Node.js 20 or later, for playwright-core
 '
 
 # The requirement groups that each mode needs. `make test` builds the benchmark programs too;
@@ -58,6 +59,11 @@ Groups() {
 Say() { printf 'setup: %s\n' "$*" >&2; }
 
 have_tool() { command -v "$1" >/dev/null 2>&1; }
+
+# Node.js of at least the given major version.
+have_node() {
+    have_tool node && [ "$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null)" -ge "$1" ]
+}
 
 # The compiler CMake will pick: $CXX when set, otherwise the first of c++, g++ and clang++. It
 # must accept -std=c++20.
