@@ -94,7 +94,8 @@ test:
 # input that breaks a property is saved in build/fuzz/findings/ and, once fixed, belongs in
 # fuzz/corpus/<target>, whose files `make test` replays. An input that runs a minute counts as
 # a finding too: no command may hang. `make fuzz-corpus` then adds to each committed corpus the
-# fewest inputs of the run that reach code it does not (libFuzzer's -merge=1), to be committed.
+# fewest inputs of the run that reach code it does not (libFuzzer's -merge=1, by branches alone
+# so that the corpus stays small), to be committed.
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS ?= fen moves uci
 FUZZ_FLAGS ?= -max_len=4096 -close_fd_mask=1 -timeout=60
@@ -116,8 +117,9 @@ fuzz:
 
 fuzz-corpus:
 	@for target in $(FUZZ_TARGETS); do \
-	    ./build/fuzz/kelvara_fuzz_$$target -merge=1 $(FUZZ_FLAGS) fuzz/corpus/$$target \
-	        build/fuzz/work/$$target >build/fuzz/$$target-merge.log 2>&1 || exit 1; \
+	    ./build/fuzz/kelvara_fuzz_$$target -merge=1 -use_counters=0 $(FUZZ_FLAGS) \
+	        fuzz/corpus/$$target build/fuzz/work/$$target >build/fuzz/$$target-merge.log 2>&1 \
+	        || exit 1; \
 	    echo "fuzz-corpus: $$target: $$(ls fuzz/corpus/$$target | wc -l) inputs"; \
 	done
 

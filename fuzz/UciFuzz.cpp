@@ -32,8 +32,10 @@ namespace {
 constexpr std::size_t MaxInput = 2048;
 // The searches of one input share a budget of nodes: the first gets FirstSearchNodes, each
 // later one half what the one before got, and at least one. The limit goes after the line's own
-// parameters, so that it wins over a "nodes" of the input.
+// parameters, so that it wins over a "nodes" of the input. A "go" after the first MaxSearches
+// is left out: each search costs an evaluation of every root move, whatever its limit.
 constexpr std::uint64_t FirstSearchNodes = 64;
+constexpr int MaxSearches = 16;
 // A deeper perft counts until its poll, some hundred thousand moves.
 constexpr std::int64_t MaxPerftDepth = 2;
 // A small transposition table, cleared for every input, so that each run starts alike.
@@ -188,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The script: the framed lines, with a node limit on every search. "bench" runs a fixed
     // search of seconds, a deep perft counts for long and the hash option resizes the table;
-    // none of them is tried here.
+    // none of them is tried here, nor the searches past the first MaxSearches.
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> script;
     int searches = 0, readies = 0;
@@ -197,6 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (command == Command::Bench) continue;
         if (command == Command::Perft && IsDeepPerft(line)) continue;
         if (command == Command::SetOption && HasHashOption(line)) continue;
+        if (command == Command::Go && searches == MaxSearches) continue;
         if (command == Command::Go) {
             line += " nodes " + std::to_string(std::max<std::uint64_t>(
                                     FirstSearchNodes >> std::min(searches, 63), 1));
