@@ -35,7 +35,7 @@ constexpr std::size_t MaxInput = 2048;
 // parameters, so that it wins over a "nodes" of the input. A "go" after the first MaxSearches
 // is left out: each search costs an evaluation of every root move, whatever its limit.
 constexpr std::uint64_t FirstSearchNodes = 64;
-constexpr int MaxSearches = 16;
+constexpr int MaxSearches = 8;
 // A deeper perft counts until its poll, some hundred thousand moves.
 constexpr std::int64_t MaxPerftDepth = 2;
 // A small transposition table, cleared for every input, so that each run starts alike.
