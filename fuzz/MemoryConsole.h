@@ -11,10 +11,10 @@ namespace kelvara {
 
 // The one memory console, owned by MemoryConsole.cpp and set up by the target.
 struct MemoryConsole {
-    std::string input;      // what the console hands out
-    std::size_t inputRead;  // bytes of input already handed out; all of them read as its end
-    std::string output;     // every line written, line feeds included
-    bool discardOutput;     // drops what is written, unchecked
+    std::string_view input;  // what the console hands out, owned by the target
+    std::size_t inputRead;   // bytes of input already handed out; all of them read as its end
+    std::string output;      // every line written, line feeds included
+    bool discardOutput;      // drops what is written, unchecked
     // Sees each line of input, without its line feed, as it is handed out; null for none.
     void (*lineRead)(std::string_view line);
     // Sees each line written, without its line feed, before it is kept; null for none.

@@ -132,7 +132,7 @@ bool IsDeepPerft(std::string_view line) {
 // The lines of the input as the console frames them, up to the first "quit" (the console
 // reads the end of the input as one).
 std::vector<std::string> FramedLines(std::string_view bytes) {
-    memoryConsole.input.assign(bytes);
+    memoryConsole.input = bytes;
     memoryConsole.inputRead = 0;
     InitConsole();
     std::vector<std::string> lines;
@@ -244,5 +244,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the session ends on the position the commands set", joined);
     Require(engine.fullmoveNumber == model.fullmoveNumber, "the move number is the commands'",
             joined);
+
+    // Nothing of the input outlives it, so that the fuzzer sees as many frees as allocations and
+    // does not run the input again to look for a leak.
+    memoryConsole.input = {};
+    std::string().swap(memoryConsole.output);
+    session = {};
     return 0;
 }
