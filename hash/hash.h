@@ -26,7 +26,8 @@ static_assert(sizeof(HashEntry) == 16);
 
 inline constexpr int HashBucketSize = 4;
 inline constexpr std::size_t HashBucketsPerMegabyte = 16384;
-// Entry indexes are ints, so the table stays well below 2^31 entries (32 GB).
+// The largest table the engine asks for, 32 GB: far above the option's maximum, and a bound that
+// keeps the byte count of any request far from overflowing.
 inline constexpr std::size_t MaxHashBuckets = std::size_t{1} << 29;
 inline constexpr int HashScoreOffset = 32700;
 inline constexpr int HashGenerations = 31;  // generations 0..30 cycle
