@@ -12,7 +12,8 @@ namespace kelvara {
 
 struct MaterialHashEntry;
 
-struct PawnHashEntry {
+// Aligned so that no entry straddles two cache lines.
+struct alignas(32) PawnHashEntry {
     std::uint64_t key;  // pawnKey of the structure written here
     std::int16_t mg;    // structure score, white's view
     std::int16_t eg;
