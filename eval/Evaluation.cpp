@@ -397,6 +397,10 @@ void EvaluatePieces(const Position& position, EvalState& state) {
 }
 
 Score Evaluate(const Position& position, EvalTrace* trace) {
+    // The pawn entry is read last of all the tables, so that it loads while the material and
+    // the pieces are scored.
+    PawnPrefetch(position);
+
     // Material
     MaterialHashEntry& material = EvaluateMaterial(position);
     const std::uint32_t flags = material.materialFlags;
@@ -417,17 +421,6 @@ Score Evaluate(const Position& position, EvalTrace* trace) {
         if (trace != nullptr) TraceEndgame(*trace, settled, mg - materialMg, eg - materialEg);
     }
     if (!settled) {
-        // Pawn structure
-        const PawnHashEntry& pawns = EvaluatePawns(position);
-        mg += pawns.mg;
-        eg += pawns.eg;
-        if (trace != nullptr) TracePawnStructure(position, *trace);
-
-        // King shelter
-        for (Colour colour : {White, Black})
-            add(EvalTerm::KingShelter, colour,
-                -KingShelterPenalty(position, colour, flags, pawns.shelter[colour]), 0);
-
         // Working values and pawn contact with the king zones
         EvalState state;
         PrepareEvalState(position, flags, state);
@@ -459,6 +452,17 @@ Score Evaluate(const Position& position, EvalTrace* trace) {
                 KingAttackBonus(state.attackerCount[colour], state.attackWeight[colour],
                                 position.pieceBB[Queen * SignOf(colour)] != 0),
                 0);
+
+        // Pawn structure
+        const PawnHashEntry& pawns = EvaluatePawns(position);
+        mg += pawns.mg;
+        eg += pawns.eg;
+        if (trace != nullptr) TracePawnStructure(position, *trace);
+
+        // King shelter
+        for (Colour colour : {White, Black})
+            add(EvalTerm::KingShelter, colour,
+                -KingShelterPenalty(position, colour, flags, pawns.shelter[colour]), 0);
 
         // Passed pawns
         if (pawns.passed)

@@ -27,6 +27,11 @@ inline constexpr int PawnTableSize = 131072;
 inline constexpr std::uint64_t PawnIndexMask = 0xFFFF;
 extern PawnHashEntry* pawnTable;
 
+// Starts loading the entry of the position's pawn structure into the cache.
+inline void PawnPrefetch(const Position& position) {
+    __builtin_prefetch(&pawnTable[position.pawnKey & PawnIndexMask]);
+}
+
 // Allocates the table (once) and marks every slot empty.
 void AllocatePawnTable();
 void ReleasePawnTable();
