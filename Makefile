@@ -98,7 +98,9 @@ test:
 # so that the corpus stays small), to be committed.
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS ?= fen moves uci
-FUZZ_FLAGS ?= -max_len=4096 -close_fd_mask=1 -timeout=60
+# Each target runs alone on its folder, so the fuzzer need not read it again every second for
+# inputs that other processes added (-reload=0).
+FUZZ_FLAGS ?= -max_len=4096 -close_fd_mask=1 -timeout=60 -reload=0
 fuzz:
 	@$(SETUP) fuzz
 	cmake --preset fuzz >/dev/null

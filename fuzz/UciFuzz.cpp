@@ -38,6 +38,8 @@ constexpr std::uint64_t FirstSearchNodes = 64;
 constexpr int MaxSearches = 8;
 // A deeper perft counts until its poll, some hundred thousand moves.
 constexpr std::int64_t MaxPerftDepth = 2;
+// The output that most inputs stay within.
+constexpr std::size_t OutputRoom = 64 * 1024;
 // A small transposition table, cleared for every input, so that each run starts alike.
 constexpr std::size_t FuzzHashBuckets = 1024;
 // The whole record is checked once in this many moves on average.
@@ -129,13 +131,22 @@ bool IsDeepPerft(std::string_view line) {
     return number.whole && number.value > MaxPerftDepth;
 }
 
-// The lines of the input as the console frames them, up to the first "quit" (the console
-// reads the end of the input as one).
-std::vector<std::string> FramedLines(std::string_view bytes) {
+// A line of the script that the engine runs, with its command.
+struct ScriptLine {
+    std::string text;
+    Command command;
+};
+
+// The script: the lines of the input as the console frames them, up to the first "quit" (the
+// console reads the end of the input as one), with a node limit on every search. "bench" runs
+// a fixed search of seconds, a deep perft counts for long and the hash option resizes the
+// table; none of them is kept, nor the searches past the first MaxSearches.
+std::vector<ScriptLine> Script(std::string_view bytes) {
     memoryConsole.input = bytes;
     memoryConsole.inputRead = 0;
     InitConsole();
-    std::vector<std::string> lines;
+    std::vector<ScriptLine> script;
+    int searches = 0;
     for (;;) {
         Require(InputAvailable(), "input from memory is always available");
         std::string line = ReadInput();
@@ -143,9 +154,18 @@ std::vector<std::string> FramedLines(std::string_view bytes) {
             Require(static_cast<unsigned char>(byte) >= 32, "a line holds no control bytes", line);
         Require(line.empty() || (line.front() != ' ' && line.back() != ' '), "a line is trimmed",
                 line);
-        const bool quit = ClassifyCommand(line) == Command::Quit;
-        lines.push_back(std::move(line));
-        if (quit) return lines;
+        const Command command = ClassifyCommand(line);
+        if (command == Command::Bench) continue;
+        if (command == Command::Perft && IsDeepPerft(line)) continue;
+        if (command == Command::SetOption && HasHashOption(line)) continue;
+        if (command == Command::Go && searches == MaxSearches) continue;
+        if (command == Command::Go) {
+            line += " nodes " + std::to_string(std::max<std::uint64_t>(
+                                    FirstSearchNodes >> std::min(searches, 63), 1));
+            ++searches;
+        }
+        script.push_back({std::move(line), command});
+        if (command == Command::Quit) return script;
     }
 }
 
@@ -179,6 +199,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MoveCheck = SampledMoveCheck;
     kelvara::Require(HashResize(FuzzHashBuckets) == FuzzHashBuckets,
                      "the small table is allocated");
+    // The output and the answered keys keep their room from one input to the next: an input
+    // that needs more frees the smaller block it outgrows, so that the fuzzer sees as many
+    // frees as allocations and does not run the input again to look for a leak.
+    memoryConsole.output.reserve(OutputRoom);
+    session.answeredKeys.reserve(MaxSearches);
     memoryConsole.lineRead = CheckLineRead;
     memoryConsole.lineWritten = CheckLineWritten;
     return 0;
@@ -188,34 +213,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kelvara;
     if (size > MaxInput) return -1;
 
-    // The script: the framed lines, with a node limit on every search. "bench" runs a fixed
-    // search of seconds, a deep perft counts for long and the hash option resizes the table;
-    // none of them is tried here, nor the searches past the first MaxSearches.
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> script;
+    const std::vector<ScriptLine> script = Script(bytes);
     int searches = 0, readies = 0;
-    for (std::string& line : FramedLines(bytes)) {
-        const Command command = ClassifyCommand(line);
-        if (command == Command::Bench) continue;
-        if (command == Command::Perft && IsDeepPerft(line)) continue;
-        if (command == Command::SetOption && HasHashOption(line)) continue;
-        if (command == Command::Go && searches == MaxSearches) continue;
-        if (command == Command::Go) {
-            line += " nodes " + std::to_string(std::max<std::uint64_t>(
-                                    FirstSearchNodes >> std::min(searches, 63), 1));
-            ++searches;
-        }
-        if (command == Command::IsReady) ++readies;
-        script.push_back(std::move(line));
+    for (const ScriptLine& line : script) {
+        searches += line.command == Command::Go;
+        readies += line.command == Command::IsReady;
     }
 
     // The engine on the script, as the program runs it
     std::string joined;
-    for (const std::string& line : script) joined += line + '\n';
+    for (const ScriptLine& line : script) joined.append(line.text).push_back('\n');
     memoryConsole.input = joined;
     memoryConsole.inputRead = 0;
     memoryConsole.output.clear();
-    session = {};
+    session.openSearches = session.readyAnswers = 0;
+    session.progress = {};
+    session.answeredKeys.clear();
     SeedMoveSample(bytes);
     ResetEngine(engine);
     HashClear();
@@ -231,13 +245,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     memoryConsole.discardOutput = true;
     ResetEngine(model);
     std::size_t answer = 0;
-    for (const std::string& line : script) {
-        const Command command = ClassifyCommand(line);
-        if (command == Command::Position || command == Command::NewGame)
-            DispatchCommand(line, model);
-        if (command == Command::Go)
+    for (const ScriptLine& line : script) {
+        if (line.command == Command::Position || line.command == Command::NewGame)
+            DispatchCommand(line.text, model);
+        if (line.command == Command::Go)
             Require(session.answeredKeys[answer++] == model.position.hashKey,
-                    "each go searched the position the commands before it set", line);
+                    "each go searched the position the commands before it set", line.text);
     }
     memoryConsole.discardOutput = false;
     Require(PositionDifference(engine.position, model.position) == nullptr,
@@ -245,10 +258,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(engine.fullmoveNumber == model.fullmoveNumber, "the move number is the commands'",
             joined);
 
-    // Nothing of the input outlives it, so that the fuzzer sees as many frees as allocations and
-    // does not run the input again to look for a leak.
     memoryConsole.input = {};
-    std::string().swap(memoryConsole.output);
-    session = {};
     return 0;
 }
