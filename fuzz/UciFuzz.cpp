@@ -144,6 +144,7 @@ struct ScriptLine {
 std::vector<ScriptLine> Script(std::string_view bytes) {
     memoryConsole.input = bytes;
     memoryConsole.inputRead = 0;
+    memoryConsole.lineRead = nullptr;  // these are not yet the engine's commands
     InitConsole();
     std::vector<ScriptLine> script;
     int searches = 0;
@@ -204,7 +205,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // frees as allocations and does not run the input again to look for a leak.
     memoryConsole.output.reserve(OutputRoom);
     session.answeredKeys.reserve(MaxSearches);
-    memoryConsole.lineRead = CheckLineRead;
     memoryConsole.lineWritten = CheckLineWritten;
     return 0;
 }
@@ -226,6 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ScriptLine& line : script) joined.append(line.text).push_back('\n');
     memoryConsole.input = joined;
     memoryConsole.inputRead = 0;
+    memoryConsole.lineRead = CheckLineRead;
     memoryConsole.output.clear();
     session.openSearches = session.readyAnswers = 0;
     session.progress = {};
