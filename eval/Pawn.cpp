@@ -3,11 +3,13 @@
 #include "eval/Pawn.h"
 
 #include <cassert>
+#include <cstdlib>
 
 #include "board/attacks.h"
 #include "eval/Material.h"
 #include "eval/Safety.h"
 #include "eval/params.h"
+#include "hash/hash.h"
 
 namespace kelvara {
 
@@ -137,13 +139,20 @@ int PassedPawnValue(const Position& position, Colour us, Square s, std::uint32_t
 
 }  // namespace
 
+constexpr std::size_t PawnTableBytes = sizeof(PawnHashEntry) * PawnTableSize;
+
+// Its probes are as scattered as the transposition table's, so it takes the same memory. The
+// engine cannot run without it: a refusal ends the program, as a failed allocation would.
 void AllocatePawnTable() {
-    if (pawnTable == nullptr) pawnTable = new PawnHashEntry[PawnTableSize];
+    if (pawnTable == nullptr) {
+        pawnTable = static_cast<PawnHashEntry*>(AllocateTableMemory(PawnTableBytes));
+        if (pawnTable == nullptr) std::abort();
+    }
     ClearPawnTable();
 }
 
 void ReleasePawnTable() {
-    delete[] pawnTable;
+    ReleaseTableMemory(pawnTable, PawnTableBytes);
     pawnTable = nullptr;
 }
 

@@ -1,5 +1,5 @@
 // hash/hash.cpp: the one transposition table, its memory and the replacement rule.
-// Nothing here allocates except HashResize, which the front end calls between searches.
+// Nothing here allocates but HashResize and AllocateTableMemory, which run outside the searches.
 #include "hash/hash.h"
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -64,14 +64,16 @@ Bound EntryBound(const HashEntry& entry) {
     return static_cast<Bound>(entry.generationBound >> HashBoundShift);
 }
 
-// The table's memory comes straight from the system's pages where it has a page allocator:
+}  // namespace
+
+// A table's memory comes straight from the system's pages where it has a page allocator:
 // freed, they go back to the system at once, where the C library's heap would keep them for
 // later requests, and the advice to back them with huge pages (where the system offers it)
-// spares the table's scattered probes most of their address-translation misses. Fresh pages
+// spares the table's scattered reads most of their address-translation misses. Fresh pages
 // read as zeros, so a new table needs no clearing. Elsewhere a plain aligned allocation,
 // cleared by hand.
 #if defined(__unix__) || defined(__APPLE__)
-void* AllocateTable(std::size_t bytes) {
+void* AllocateTableMemory(std::size_t bytes) {
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return nullptr;
 #ifdef MADV_HUGEPAGE
@@ -88,7 +90,7 @@ void* AllocateTable(std::size_t bytes) {
     return memory;
 }
 
-void ReleaseTable(void* memory, std::size_t bytes) {
+void ReleaseTableMemory(void* memory, std::size_t bytes) {
     if (memory != nullptr) munmap(memory, bytes);
 }
 #else
@@ -96,16 +98,18 @@ void ReleaseTable(void* memory, std::size_t bytes) {
 // builds for; the C library's aligned_alloc is missing from the Windows runtime.
 constexpr std::align_val_t BucketAlignment{BucketBytes};
 
-void* AllocateTable(std::size_t bytes) {
+void* AllocateTableMemory(std::size_t bytes) {
     void* memory = ::operator new(bytes, BucketAlignment, std::nothrow);
     if (memory != nullptr) std::memset(memory, 0, bytes);
     return memory;
 }
 
-void ReleaseTable(void* memory, std::size_t) {
+void ReleaseTableMemory(void* memory, std::size_t) {
     ::operator delete(memory, BucketAlignment);
 }
 #endif
+
+namespace {
 
 // The table of last resort, when the system has not even a page to give: one bucket, which
 // is never released.
@@ -113,7 +117,7 @@ alignas(BucketBytes) HashEntry spareBucket[HashBucketSize];
 
 void ReleaseCurrentTable() {
     if (hashTable.entries != spareBucket)
-        ReleaseTable(hashTable.entries, hashTable.bucketCount * BucketBytes);
+        ReleaseTableMemory(hashTable.entries, hashTable.bucketCount * BucketBytes);
     hashTable = {nullptr, 0, 0, 0};
 }
 
@@ -124,10 +128,10 @@ std::size_t HashResize(std::size_t bucketCount) {
     // otherwise need room for both sizes at once.
     ReleaseCurrentTable();
     bucketCount = std::clamp<std::size_t>(bucketCount, 1, MaxHashBuckets);
-    void* memory = AllocateTable(bucketCount * BucketBytes);
+    void* memory = AllocateTableMemory(bucketCount * BucketBytes);
     while (memory == nullptr && bucketCount > 1) {
         bucketCount /= 2;
-        memory = AllocateTable(bucketCount * BucketBytes);
+        memory = AllocateTableMemory(bucketCount * BucketBytes);
     }
     if (memory == nullptr) {
         std::memset(static_cast<void*>(spareBucket), 0, sizeof(spareBucket));
