@@ -33,7 +33,7 @@ bool ReadCount(std::string_view text, std::uint64_t& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-bool HasLegalMoveOfText(Position& position) {
+bool HasLegalMove(Position& position) {
     MoveList legal;
     GenerateLegalMoves(position, legal);
     return legal.count > 0;
@@ -49,8 +49,7 @@ Position& Scratch(const Position& searched) {
 const char* AnswerFault(std::string_view rest, const Position& searched) {
     Position& position = Scratch(searched);
     const std::string_view move = Field(rest);
-    if (!HasLegalMoveOfText(position))
-        return move == "0000" && rest.empty() ? nullptr : "bestmove 0000";
+    if (!HasLegalMove(position)) return move == "0000" && rest.empty() ? nullptr : "bestmove 0000";
     const Move answer = LegalMoveOfText(position, move);
     if (answer == NoMove) return "bestmove names an illegal move";
     if (rest.empty()) return nullptr;
@@ -116,7 +115,7 @@ const char* DepthLineFault(std::string_view rest, const Position& searched,
     }
     // A line that ends in mate: after an odd number of plies the searching side mates in
     // (plies + 1) / 2 moves, after an even number it is mated in plies / 2.
-    if (position.inCheck && !HasLegalMoveOfText(position)) {
+    if (position.inCheck && !HasLegalMove(position)) {
         const bool winning = plies % 2 == 1;
         if (kind != "mate" || mated == winning ||
             mateMoves != static_cast<std::uint64_t>(winning ? (plies + 1) / 2 : plies / 2))

@@ -198,8 +198,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     InitEngine();
     ResetEngine(engine);
     MoveCheck = SampledMoveCheck;
-    kelvara::Require(HashResize(FuzzHashBuckets) == FuzzHashBuckets,
-                     "the small table is allocated");
+    Require(HashResize(FuzzHashBuckets) == FuzzHashBuckets, "the small table is allocated");
     // The output and the answered keys keep their room from one input to the next: an input
     // that needs more frees the smaller block it outgrows, so that the fuzzer sees as many
     // frees as allocations and does not run the input again to look for a leak.
