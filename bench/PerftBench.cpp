@@ -7,6 +7,7 @@
 
 #include "board/BitBoards.h"
 #include "board/Board.h"
+#include "board/fen.h"
 #include "movegen/MoveGen.h"
 
 namespace kelvara {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/Invariants.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/MemoryConsole.h"
 #include "fuzz/OutputCheck.h"

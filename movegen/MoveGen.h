@@ -6,6 +6,7 @@
 
 #include "board/BitBoards.h"
 #include "board/Board.h"
+#include "board/Invariants.h"
 #include "board/attacks.h"
 
 namespace kelvara {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "hash/hash.h"
 #include "ordering/History.h"

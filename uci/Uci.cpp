@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "eval/Evaluation.h"
 #include "eval/Material.h"

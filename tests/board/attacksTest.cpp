@@ -5,6 +5,7 @@
 
 #include "board/Board.h"
 #include "board/attacks.h"
+#include "board/fen.h"
 #include "support/Epd.h"
 
 namespace kelvara {

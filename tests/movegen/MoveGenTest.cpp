@@ -12,6 +12,7 @@
 
 #include "board/Board.h"
 #include "board/attacks.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "movegen/MoveGen.h"
 #include "support/Epd.h"

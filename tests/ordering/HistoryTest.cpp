@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "movegen/MoveGen.h"
 #include "ordering/History.h"
 

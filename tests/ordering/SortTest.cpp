@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "movegen/MoveGen.h"
 #include "ordering/History.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "movegen/MoveGen.h"
 #include "support/EngineProcess.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "eval/Evaluation.h"
 #include "eval/Material.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "eval/Evaluation.h"
 #include "eval/Material.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "fuzz/OutputCheck.h"
 #include "support/EngineProcess.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "hash/hash.h"
 #include "movegen/MoveGen.h"
