@@ -68,8 +68,27 @@ char LetterOfCode(PieceCode code) {
     return letters[code + 6];
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
+// A text of digits only.
+bool IsNumber(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// The six fields of a FEN: placement, side, castling, en passant, halfmove clock, move number.
+constexpr int FenFields = 6;
+
+// The next field: the text up to the next blank, after any blanks before it; fields are
+// separated by runs of spaces and tabs, as the protocol splits its words. Empty at the end.
+std::string_view NextField(std::string_view& text) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    std::size_t end = 0;
+    while (end < text.size() && !isBlank(text[end])) ++end;
+    const std::string_view field = text.substr(0, end);
+    text.remove_prefix(end);
+    return field;
 }
 
 bool Reject(std::string* why, const char* reason) {
@@ -120,28 +139,38 @@ bool SetFromFen(std::string_view text, Position& position, std::string* why, int
     const std::unique_ptr<Position> built = std::make_unique<Position>();
     Position& scratch = *built;
     if (text.size() < 10) text = StartFen;
-    const std::size_t length = text.size();
     ClearPosition(scratch);
     scratch.sideToMove = White;
     int kings[2] = {0, 0};
     int fullmove = 1;
 
-    // Placement: rank by rank from a8; the field ends once rank 1 is full. Nothing lands beyond
-    // the board: a rank that runs past h and a rank after rank 1 end the text as malformed.
+    // The fields, separated by runs of blanks. Placement, side to move and castling rights are
+    // needed; the en-passant square, the clock and the move number may be left off from the
+    // end, as EPD and some interfaces write a position.
+    std::string_view fields[FenFields];
+    int fieldCount = 0;
+    for (std::string_view rest = text;;) {
+        const std::string_view field = NextField(rest);
+        if (field.empty()) break;
+        if (fieldCount == FenFields) return Reject(why, "malformed FEN: more than six fields");
+        fields[fieldCount++] = field;
+    }
+    if (fieldCount < 3)
+        return Reject(why, "malformed FEN: placement, side to move or castling rights missing");
+
+    // Placement: rank by rank from a8, each rank exactly eight squares of pieces and runs of
+    // empty squares. Anything else is refused rather than read around (a short rank, a byte
+    // that is neither), since a broken text must not become some other position.
     int rank = 8;
     Square square = RankStartSquare[8];
-    std::size_t i = 0, last = 0;
-    bool ended = false;
-    for (; i < length && !ended; ++i) {
-        const char c = text[i];
-        if (c == ' ') continue;
-        last = i;
+    for (const char c : fields[0]) {
         const int file = square - RankStartSquare[rank];
         if (c >= '1' && c <= '8') {
             if (file + (c - '0') > 8)
                 return Reject(why, "malformed FEN: a rank with more than eight squares");
             square += c - '0';
         } else if (c == '/') {
+            if (file < 8) return Reject(why, "malformed FEN: a rank with fewer than eight squares");
             if (rank == 1) return Reject(why, "malformed FEN: more than eight ranks");
             --rank;
             square = RankStartSquare[rank];
@@ -151,53 +180,51 @@ bool SetFromFen(std::string_view text, Position& position, std::string* why, int
             if (IsKing(code)) ++kings[colour];
             PutPiece(colour, code, square, scratch);
             ++square;
+        } else {
+            return Reject(why,
+                          "malformed FEN: a placement character not a piece, a digit 1 to 8 or /");
         }
-        if (square >= 8 && rank == 1) ended = true;
     }
-    if (ended && i < length) {
-        const char next = text[i];
-        if (next == '/') return Reject(why, "malformed FEN: more than eight ranks");
-        if (CodeOfLetter(next) != 0 || (next >= '1' && next <= '8'))
-            return Reject(why, "malformed FEN: a rank with more than eight squares");
+    if (rank > 1) return Reject(why, "malformed FEN: fewer than eight ranks");
+    if (square - RankStartSquare[1] < 8)
+        return Reject(why, "malformed FEN: a rank with fewer than eight squares");
+
+    // Side to move
+    if (fields[1] != "w" && fields[1] != "b")
+        return Reject(why, "malformed FEN: the side to move is neither w nor b");
+    scratch.sideToMove = fields[1] == "w" ? White : Black;
+
+    // Castling rights: "-" or letters of KQkq
+    if (fields[2] != "-")
+        for (const char c : fields[2]) {
+            const int right = CastleRightOfLetter(c);
+            if (right == 0) return Reject(why, "malformed FEN: castling rights not - or of KQkq");
+            scratch.castleRights |= right;
+        }
+
+    // En-passant square: "-" or a square name
+    if (fieldCount > 3 && fields[3] != "-") {
+        scratch.epSquare = SquareFromName(fields[3]);
+        if (scratch.epSquare < 0)
+            return Reject(why, "malformed FEN: the en-passant field is neither - nor a square");
     }
 
-    // Side to move: the letter one space after the placement.
-    const std::size_t sidePosition = last + 2;
-    bool sideRead = false;
-    if (sidePosition < length && (text[sidePosition] == 'w' || text[sidePosition] == 'b')) {
-        scratch.sideToMove = text[sidePosition] == 'w' ? White : Black;
-        sideRead = true;
+    // Halfmove clock: at most three digits. No game has a longer one, and a clock near the top
+    // of its type would overflow as the moves count it up.
+    if (fieldCount > 4) {
+        const std::string_view clock = fields[4];
+        if (clock.size() > 3 || !IsNumber(clock))
+            return Reject(why, "malformed FEN: the halfmove clock is not a number below 1000");
+        std::from_chars(clock.data(), clock.data() + clock.size(), scratch.halfmoveClock);
     }
 
-    // Castling, en passant, halfmove clock and move number, scanned character by character.
-    if (sideRead) {
-        for (std::size_t j = sidePosition + 1; j < length; ++j) {
-            const char c = text[j];
-            if (const int right = CastleRightOfLetter(c); right != 0) {
-                scratch.castleRights |= right;
-            } else if (c >= 'a' && c <= 'h' && j + 1 < length) {
-                const Square ep = SquareFromName(text.substr(j, 2));
-                if (ep >= 0) {
-                    scratch.epSquare = ep;
-                    ++j;
-                }
-            } else if (IsDigit(c)) {
-                int clock = 0;
-                std::size_t k = j;
-                for (; k < length && k < j + 3 && IsDigit(text[k]); ++k)
-                    clock = 10 * clock + (text[k] - '0');
-                scratch.halfmoveClock = clock;
-                // The move number is the next field, when it is a number.
-                while (k < length && text[k] != ' ') ++k;
-                while (k < length && text[k] == ' ') ++k;
-                std::size_t end = k;
-                while (end < length && IsDigit(text[end])) ++end;
-                int number = 0;
-                const auto result = std::from_chars(text.data() + k, text.data() + end, number);
-                if (result.ec == std::errc() && end > k && number >= 1) fullmove = number;
-                break;
-            }
-        }
+    // Move number: a number; 0 and numbers past the int range read as 1.
+    if (fieldCount > 5) {
+        const std::string_view number = fields[5];
+        if (!IsNumber(number)) return Reject(why, "malformed FEN: the move number is not a number");
+        int value = 0;
+        const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (result.ec == std::errc() && value >= 1) fullmove = value;
     }
 
     // What the record cannot represent, and what no game can reach

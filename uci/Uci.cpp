@@ -324,13 +324,13 @@ void SetPositionCommand(std::string_view line, Engine& engine) {
         movesText = line.substr(movesAt + 5);
     }
     std::string why;
-    if (FindWord(head, "fen") == std::string_view::npos) {
+    const std::size_t fenAt = FindWord(head, "fen");
+    if (fenAt == std::string_view::npos) {
         SetFromFen(StartFen, engine.position);
         engine.fullmoveNumber = 1;
     } else {
-        const std::size_t fenAt = head.find("fen ");
-        const std::string_view fenText =
-            fenAt == std::string_view::npos ? std::string_view() : head.substr(fenAt + 4);
+        // The text after the word, its blanks as they came: the FEN reader splits the fields.
+        const std::string_view fenText = head.substr(fenAt + 3);
         if (!SetGameFromFen(engine, fenText, why)) {
             WriteLine("info string position ignored: " + why);
             return;

@@ -165,6 +165,11 @@ TEST_F(Uci, PositionSetsTheFenAndPlaysTheMoves) {
         {"position fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3 moves e5f6",
          "rnbqkbnr/ppp1p1pp/5P2/3p4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3"},
         {"position fen 8/8/8/8/8/8/8/K6k w - - 12 40", "8/8/8/8/8/8/8/K6k w - - 12 40"},
+        // Fields and words are separated by runs of blanks, tabs among them.
+        {"position fen r3k2r/8/8/8/8/8/8/R3K2R  b KQkq - 3 40",
+         "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 3 40"},
+        {"position fen\t4k3/8/8/8/8/8/8/4K3\tb \t-\t-\t0\t1\tmoves\te8e7",
+         "8/4k3/8/8/8/8/8/4K3 w - - 1 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -233,6 +238,9 @@ TEST_F(Uci, ARejectedFenKeepsThePositionAndSkipsItsMoves) {
         "position fen garbage moves e2e4",  // too short to be a FEN, so not the start position
         "position fen //////// moves e2e4",
         "position fen",
+        "position fen rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4",
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKB?R w KQkq - 0 1",
+        "position fen 4k3/8/8/8/8/8/8/4K3 w moves e1e2",
     };
     Run("position startpos moves d2d4");
     const std::string fen = Fen();
