@@ -168,6 +168,56 @@ TEST(MoveGen, PerftWalkKeepsKeysAndRestoresEveryField) {
     }
 }
 
+// Perft counts the moves of its last ply without listing them, with legality tests of its own,
+// so the reference counts vouch for the generators and legality the search uses only where the
+// two agree. The walk compares the count with the legal list at every node.
+void CheckLastPlyCounts(Position& position, int depth) {
+    MoveList list{};
+    GenerateLegalMoves(position, list);
+    ASSERT_EQ(Perft(position, 1), static_cast<std::uint64_t>(list.count))
+        << PositionToFen(position);
+    if (depth == 0) return;
+    const Colour side = position.sideToMove;
+    for (int i = 1; i <= list.count; ++i) {
+        UndoRecord undo;
+        PlayMove(position, list.moves[i], undo);
+        CheckLastPlyCounts(position, depth - 1);
+        UnmakeMove(side, position, undo);
+        if (testing::Test::HasFatalFailure()) {
+            ADD_FAILURE() << "after " << MoveToText(list.moves[i]) << " in "
+                          << PositionToFen(position);
+            return;
+        }
+    }
+}
+
+// Every node from which the reference counts up to maximumNodes reach a leaf, and (with
+// sampleDepth) the walk to that depth from each of the sample positions.
+void CheckLastPlyCountsOfTheData(std::uint64_t maximumNodes, int sampleDepth) {
+    for (const PerftLine& line : ReadPerftLines()) {
+        SCOPED_TRACE(line.fen);
+        int depth = 0;
+        while (depth < static_cast<int>(line.counts.size()) && line.counts[depth] <= maximumNodes)
+            ++depth;
+        if (depth > 0) CheckLastPlyCounts(Load(line.fen), depth - 1);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    if (sampleDepth < 0) return;
+    for (const EpdLine& line : ReadEpd("positions-500.epd")) {
+        SCOPED_TRACE(line.fen);
+        CheckLastPlyCounts(Load(line.fen), sampleDepth);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(MoveGen, PerftLastPlyCountsTheLegalMoves) {
+    CheckLastPlyCountsOfTheData(200000, 1);
+}
+
+TEST(MoveGen, PerftLastPlyCountsTheLegalMovesOfTheDeepCountsSlow) {
+    CheckLastPlyCountsOfTheData(5000000, -1);
+}
+
 struct OrderCase {
     const char* fen;
     Generator generator;
