@@ -492,8 +492,6 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
         const Legality status = LegalityStatus(position, checkInfo, move);
         if (status == Legality::Illegal) continue;
         HashPrefetch(KeyAfterMove(position, move));
-        const PieceCode piece = position.board[MoveFrom(move)];
-        const Square target = MoveTo(move);
         const bool givesCheck = GivesCheck(position, checkInfo, move);
         bool danger = false;
         Depth ext = SearchExtension(position, list, move, pieceCount, pvNode, givesCheck, danger);
@@ -581,7 +579,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
                 PrependMove(pv, move, childPv);
                 if (v >= beta) {
                     triedMoves.count = triedCount - 1;
-                    UpdateHistory(position, tables, move, ply, depth, piece, target, triedMoves);
+                    UpdateHistory(position, tables, move, ply, depth, triedMoves);
                     store(v, depth, BOUND_LOWER, move);
                     return v;
                 }
