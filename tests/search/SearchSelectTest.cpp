@@ -11,16 +11,11 @@
 #include "hash/hash.h"
 #include "ordering/History.h"
 #include "search/Search.h"
+#include "support/Fixtures.h"
 #include "uci/Uci.h"
 
 namespace kelvara {
 namespace {
-
-Position& PositionFrom(const char* fen) {
-    static Position position;  // about 33 KB: kept off the stack
-    EXPECT_TRUE(SetFromFen(fen, position));
-    return position;
-}
 
 TEST(SearchSelect, PawnAboutToPromoteSeesEitherSide) {
     struct Case {

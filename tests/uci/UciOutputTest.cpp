@@ -11,6 +11,7 @@
 #include "board/fen.h"
 #include "fuzz/OutputCheck.h"
 #include "support/EngineProcess.h"
+#include "support/Fixtures.h"
 
 namespace kelvara {
 namespace {
@@ -18,12 +19,6 @@ namespace {
 constexpr const char* MateInOneFen = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
 constexpr const char* MatedInOneFen = "k7/8/1K6/8/8/8/8/7R b - - 0 1";
 constexpr const char* MatedFen = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
-
-const Position& At(const char* fen) {
-    static Position position;
-    EXPECT_TRUE(SetFromFen(fen, position)) << fen;
-    return position;
-}
 
 TEST(OutputCheck, EachBrokenPropertyIsNamed) {
     struct Case {
@@ -107,7 +102,7 @@ TEST(OutputCheck, EachBrokenPropertyIsNamed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const Position* searched = c.fen != nullptr ? &At(c.fen) : nullptr;
+        const Position* searched = c.fen != nullptr ? &PositionFrom(c.fen) : nullptr;
         SearchOutput progress{};
         if (c.previous != nullptr) {
             ASSERT_EQ(OutputFault(c.previous, searched, progress), nullptr);
@@ -152,7 +147,7 @@ protected:
         EXPECT_TRUE(ReadUntil(engine, "readyok", &lines));
         lines.push_back("readyok");
 
-        const Position& searched = At(fen);
+        const Position& searched = PositionFrom(fen);
         SearchOutput progress{};
         bool open = true;
         for (const std::string& text : lines) {
