@@ -1,4 +1,4 @@
-// dialogue.js: the conversation with the engine in UCI, whatever carries the lines (a web
+// dialogue.mjs: the conversation with the engine in UCI, whatever carries the lines (a web
 // worker in a browser, a child process under Node). Every "go" is answered by one "bestmove",
 // in order, so the searches sent wait in a queue: the oldest is the one the engine's lines
 // are about.
