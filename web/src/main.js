@@ -6,6 +6,7 @@ import { Chess, validateFen } from 'chess.js';
 import { Chessboard, COLOR, FEN, INPUT_EVENT_TYPE } from 'cm-chessboard/src/Chessboard.js';
 import { Markers, MARKER_TYPE } from 'cm-chessboard/src/extensions/markers/Markers.js';
 import { startEngine } from 'kelvara';
+import { KeepForOffline } from './offline.js';
 
 const ClockTickMs = 100;
 
@@ -55,6 +56,8 @@ startEngine({
     document.body.dataset.engine = 'ready';
     for (const button of document.querySelectorAll('button')) button.disabled = false;
     ShowButtons();
+    // Once the engine is loaded, so that the worker's copies come from the browser's cache.
+    KeepForOffline();
 }, (error) => {
     $('engine-status').textContent = `The engine did not start: ${error.message}`;
 });
