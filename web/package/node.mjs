@@ -12,7 +12,8 @@ const QuitGraceMs = 2000;
 
 export function startEngine(options = {}) {
     const module = options.module ?? new URL('./kelvara.js', import.meta.url);
-    const path = module instanceof URL || String(module).startsWith('file:') ? fileURLToPath(module) : String(module);
+    const isUrl = module instanceof URL || String(module).startsWith('file:');
+    const path = isUrl ? fileURLToPath(module) : String(module);
     const child = spawn(process.execPath, [path], { stdio: ['pipe', 'pipe', 'inherit'] });
     child.stdin.on('error', () => {});  // the engine has gone; its exit says so
     return Connect({
@@ -28,7 +29,9 @@ export function startEngine(options = {}) {
                 for (const line of lines) deliver(line);
             });
             child.on('error', (error) => fail(error));
-            child.on('close', (code, signal) => fail(new Error(`the engine ended with ${signal ?? `status ${code}`}`)));
+            child.on('close', (code, signal) => {
+                fail(new Error(`the engine ended with ${signal ?? `status ${code}`}`));
+            });
         },
         close() {
             if (child.exitCode !== null || child.signalCode !== null) return undefined;
