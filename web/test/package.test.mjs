@@ -117,6 +117,11 @@ describe('the interface under Node', { timeout: 60000 }, () => {
         assert.deepEqual(mated.pv, []);
     });
 
+    test('a module that cannot run rejects the start, and says why', async () => {
+        await assert.rejects(startEngine({ module: join(tmpdir(), 'no-such-kelvara.js') }),
+            /^Error: the engine ended with status 1: .*Cannot find module/s);
+    });
+
     test('raw lines both ways, and a raw search that no analysis takes', async () => {
         const lines = [];
         const off = engine.onLine((line) => lines.push(line));
