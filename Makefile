@@ -201,17 +201,19 @@ bench:
 	./$(TEST_DIR)/kelvara_bench
 
 # The Debian package, from the recipe in debian/ (the engine in /usr/games, built for the
-# architecture's baseline processor level): the packages and their build records are moved into
-# build/deb, and lintian checks them.
+# architecture's baseline processor level), and its source package (a native one: the recipe
+# lives in the upstream tree). The packages and their build records are moved into build/deb,
+# and lintian checks them with the source, failing on any error or warning.
 DEB_VERSION = $(shell dpkg-parsechangelog -S Version)
 deb:
 	@$(SETUP) deb
-	dpkg-buildpackage -us -uc -b
+	dpkg-buildpackage -us -uc
 	rm -rf build/deb
 	mkdir -p build/deb
-	mv ../kelvara_$(DEB_VERSION)_* ../kelvara-dbgsym_$(DEB_VERSION)_* build/deb/
+	mv ../kelvara_$(DEB_VERSION).* ../kelvara_$(DEB_VERSION)_* ../kelvara-dbgsym_$(DEB_VERSION)_* \
+	    build/deb/
 	$(MAKE) --no-print-directory -f debian/rules clean
-	lintian --fail-on error build/deb/kelvara_$(DEB_VERSION)_*.changes
+	lintian --fail-on error,warning build/deb/kelvara_$(DEB_VERSION)_*.changes
 	@ls build/deb
 
 # The WebAssembly build, with Debian's emscripten, and the page that plays and analyses with it,
