@@ -203,11 +203,12 @@ bench:
 # The Debian package, from the recipe in debian/ (the engine in /usr/games, built for the
 # architecture's baseline processor level), and its source package (a native one: the recipe
 # lives in the upstream tree). The packages and their build records are moved into build/deb,
-# and lintian checks them with the source, failing on any error or warning.
+# and lintian checks them with the source, failing on any error or warning. -Jauto builds and
+# tests on every processor, or as DEB_BUILD_OPTIONS=parallel=N says.
 DEB_VERSION = $(shell dpkg-parsechangelog -S Version)
 deb:
 	@$(SETUP) deb
-	dpkg-buildpackage -us -uc
+	dpkg-buildpackage -us -uc -Jauto
 	rm -rf build/deb
 	mkdir -p build/deb
 	mv ../kelvara_$(DEB_VERSION).* ../kelvara_$(DEB_VERSION)_* ../kelvara-dbgsym_$(DEB_VERSION)_* \
