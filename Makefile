@@ -74,7 +74,7 @@ ENGINE_SOURCES := $(shell awk '/^[A-Za-z]/ && (NF == 1 || $$2 == "$(PLATFORM)") 
 	sources.txt) uci/main.cpp
 
 .PHONY: release run test release-tree sanitize bench fuzz fuzz-corpus ports dist test-ports deb \
-	web serve test-web install clean FORCE
+	deb-package web serve test-web install clean FORCE
 
 release:
 	@CXX='$(COMPILER)' $(SETUP) engine
@@ -205,9 +205,14 @@ bench:
 # lives in the upstream tree). The packages and their build records are moved into build/deb,
 # and lintian checks them with the source, failing on any error or warning. -Jauto builds and
 # tests on every processor, or as DEB_BUILD_OPTIONS=parallel=N says.
+# The version is read in a make of its own, once setup has installed dpkg-parsechangelog: make
+# expands a rule's whole recipe before it runs the first line.
 DEB_VERSION = $(shell dpkg-parsechangelog -S Version)
 deb:
 	@$(SETUP) deb
+	@$(MAKE) --no-print-directory deb-package
+
+deb-package:
 	dpkg-buildpackage -us -uc -Jauto
 	rm -rf build/deb
 	mkdir -p build/deb
