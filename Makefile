@@ -252,8 +252,9 @@ test-web:
 	node --test web/test/*.test.mjs
 
 install: release
-	install -D -m 755 $(RELEASE_DIR)/kelvara $(DESTDIR)$(PREFIX)/bin/kelvara
-	install -D -m 644 doc/kelvara.6 $(DESTDIR)$(PREFIX)/share/man/man6/kelvara.6
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man6
+	install -m 755 $(RELEASE_DIR)/kelvara $(DESTDIR)$(PREFIX)/bin/kelvara
+	install -m 644 doc/kelvara.6 $(DESTDIR)$(PREFIX)/share/man/man6/kelvara.6
 
 clean:
 	rm -rf build
