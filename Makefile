@@ -67,9 +67,10 @@ TRAINING_FLAGS = $(ENGINE_FLAGS) -fprofile-generate=$(PROFILE_DIR) \
 RELEASE_FLAGS = $(ENGINE_FLAGS) $(if $(filter on,$(USE_PGO)),-fprofile-use=$(PROFILE_DIR) \
 	-fprofile-partial-training -Wno-stringop-overflow -fprofile-prefix-path=$(abspath $(RELEASE_DIR)))
 # The platform whose sources of sources.txt are built; Windows links the C++ run-time in,
-# since the system has none.
+# since the system has none, and names programs .exe.
 PLATFORM := $(if $(filter Windows_NT,$(OS)),windows,posix)
 LINK_FLAGS := $(if $(filter windows,$(PLATFORM)),-static)
+ENGINE := kelvara$(if $(filter windows,$(PLATFORM)),.exe)
 ENGINE_SOURCES := $(shell awk '/^[A-Za-z]/ && (NF == 1 || $$2 == "$(PLATFORM)") { print $$1 }' \
 	sources.txt) uci/main.cpp
 
@@ -78,13 +79,13 @@ ENGINE_SOURCES := $(shell awk '/^[A-Za-z]/ && (NF == 1 || $$2 == "$(PLATFORM)") 
 
 release:
 	@CXX='$(COMPILER)' $(SETUP) engine
-	@$(MAKE) --no-print-directory $(RELEASE_DIR)/kelvara
+	@$(MAKE) --no-print-directory $(RELEASE_DIR)/$(ENGINE)
 ifneq ($(EXE),)
-	cp $(RELEASE_DIR)/kelvara $(EXE)
+	cp $(RELEASE_DIR)/$(ENGINE) $(EXE)
 endif
 
 run: release
-	./$(RELEASE_DIR)/kelvara
+	./$(RELEASE_DIR)/$(ENGINE)
 
 # The two builds of the engine, each in its folder: the objects, their header dependencies,
 # and a record of the compiler and flags, which the objects depend on, rewritten only when
@@ -97,7 +98,7 @@ $(1)/obj/%.o: %.cpp $(1)/flags $(3)
 	cd $(1) && $$(COMPILER) $$($(2)) -MMD -MP -MT $$@ -MF $$(CURDIR)/$$(@:.o=.d) \
 	    -c $$(CURDIR)/$$< -o $$(@:$(1)/%=%)
 
-$(1)/kelvara: $(ENGINE_SOURCES:%.cpp=$(1)/obj/%.o)
+$(1)/$(ENGINE): $(ENGINE_SOURCES:%.cpp=$(1)/obj/%.o)
 	$$(COMPILER) $$($(2)) $$^ -o $$@ $$(LINK_FLAGS)
 
 $(1)/flags: FORCE
@@ -110,11 +111,11 @@ $(eval $(call engine_build,$(TRAINING_DIR),TRAINING_FLAGS))
 $(eval $(call engine_build,$(RELEASE_DIR),RELEASE_FLAGS,$$(if $$(filter on,$$(USE_PGO)),$(PROFILE_DIR)/trained)))
 
 # The training run. A profile left from an older engine would not match the new one's code.
-$(PROFILE_DIR)/trained: $(TRAINING_DIR)/kelvara
+$(PROFILE_DIR)/trained: $(TRAINING_DIR)/$(ENGINE)
 	rm -rf $(PROFILE_DIR)
-	$(TRAINING_DIR)/kelvara bench >/dev/null
-	@set -- $(TRAINING_PERFT) && echo "$(TRAINING_DIR)/kelvara perft $$1 \"$$3\"" && \
-	    $(TRAINING_DIR)/kelvara perft "$$1" "$$3" | grep -q "^Nodes searched: $$2\$$"
+	$(TRAINING_DIR)/$(ENGINE) bench >/dev/null
+	@set -- $(TRAINING_PERFT) && echo "$(TRAINING_DIR)/$(ENGINE) perft $$1 \"$$3\"" && \
+	    $(TRAINING_DIR)/$(ENGINE) perft "$$1" "$$3" | grep -q "^Nodes searched: $$2\$$"
 	touch $@
 
 # The CMake tree with the tests and benchmarks, for the targets that run them.
@@ -197,7 +198,7 @@ test-ports:
 bench:
 	@$(SETUP) bench
 	@$(MAKE) --no-print-directory release release-tree SETUP=true
-	./$(RELEASE_DIR)/kelvara bench
+	./$(RELEASE_DIR)/$(ENGINE) bench
 	./$(TEST_DIR)/kelvara_bench
 
 # The Debian package, from the recipe in debian/ (the engine in /usr/games, built for the
@@ -253,7 +254,7 @@ test-web:
 
 install: release
 	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man6
-	install -m 755 $(RELEASE_DIR)/kelvara $(DESTDIR)$(PREFIX)/bin/kelvara
+	install -m 755 $(RELEASE_DIR)/$(ENGINE) $(DESTDIR)$(PREFIX)/bin/$(ENGINE)
 	install -m 644 doc/kelvara.6 $(DESTDIR)$(PREFIX)/share/man/man6/kelvara.6
 
 clean:
