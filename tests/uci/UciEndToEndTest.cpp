@@ -11,6 +11,7 @@
 
 #include "support/EngineProcess.h"
 #include "support/Epd.h"
+#include "uci/Uci.h"
 
 namespace kelvara {
 namespace {
@@ -43,7 +44,7 @@ TEST_F(UciEndToEnd, HandshakeAnswersExactlyAndEndsOnQuit) {
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadUntil(engine, "readyok", &lines));
     const std::vector<std::string> expected = {
-        "id name Kelvara 5.1.0",
+        "id name " + std::string(EngineId),
         "id author Ostrevik",
         "option name Hash type spin default 64 min 8 max 512",
         "option name Ponder type check default true",

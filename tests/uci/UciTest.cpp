@@ -60,7 +60,7 @@ Engine Uci::engine;
 
 TEST_F(Uci, UciAnswersIdentityOptionsAndUciok) {
     const std::vector<std::string> expected = {
-        "id name Kelvara 5.1.0",
+        "id name " + std::string(EngineId),
         "id author Ostrevik",
         "option name Hash type spin default 64 min 8 max 512",
         "option name Ponder type check default true",
