@@ -91,9 +91,9 @@ void GoCommand(std::string_view line, Engine& engine) {
     Position& position = engine.position;
     PvLine& pv = engine.answerLine;
     GoRequest request{};
-    SearchClock clock = NewSearchClock(engine.pending);
-    SearchLimits& limits = clock.limits;
-    SearchBudget& budget = clock.budget;
+    SearchControl control = NewSearchControl(engine.pending);
+    SearchLimits& limits = control.limits;
+    SearchBudget& budget = control.budget;
     ParseGo(line, position, request, limits);
     request.hasMate = request.hasMate && request.mate > 0;  // "mate 0" asks for nothing
 
@@ -106,7 +106,7 @@ void GoCommand(std::string_view line, Engine& engine) {
     else if (request.clock)
         AllocateTime(budget, position,
                      {request.wtime, request.btime, request.winc, request.binc, request.movestogo});
-    if (request.hasMovetime) SetMoveTime(clock, request.movetime);
+    if (request.hasMovetime) SetMoveTime(control, request.movetime);
     budget.savedAllottedTime = budget.allottedTime;
     budget.savedMaximumTime = budget.maximumTime;
     if (request.ponder) {
@@ -128,11 +128,11 @@ void GoCommand(std::string_view line, Engine& engine) {
     }
     limits.reportAll = request.hasDepth || request.hasNodes || request.hasMate;
 
-    IterativeDeepening(position, engine.tables, clock, pv);
+    IterativeDeepening(position, engine.tables, control, pv);
     // In analysis and while pondering the protocol allows no answer before the GUI asks for
     // it, whatever ended the iterations: a limit, the last iteration, or no legal move.
-    if ((limits.infinite || budget.pondering) && !clock.state.stopRequested)
-        WaitForStop(clock, engine.pending);
+    if ((limits.infinite || budget.pondering) && !control.state.stopRequested)
+        WaitForStop(control, engine.pending);
 
     // Answer
     std::string text = "bestmove ";

@@ -33,8 +33,8 @@ protected:
 
     void SetUp() override {
         HashClear();
-        clock = NewSearchClock(pending);
-        clock.limits.offline = true;  // reads no input, writes no lines
+        control = NewSearchControl(pending);
+        control.limits.offline = true;  // reads no input, writes no lines
     }
 
     static void Set(const char* fen) { ASSERT_TRUE(SetFromFen(fen, position)) << fen; }
@@ -48,8 +48,8 @@ protected:
     static void Play(const char* text) { Play(position, TextToMove(text, position)); }
 
     Score SearchToDepth(int depth) {
-        clock.limits.depth = depth;
-        return IterativeDeepening(position, tables, clock, pv);
+        control.limits.depth = depth;
+        return IterativeDeepening(position, tables, control, pv);
     }
 
     static bool IsLegal(Position& on, Move move) {
@@ -86,10 +86,10 @@ protected:
     static inline HistoryTables tables;
     PvLine pv{};
     PendingInput pending{};  // the poll of an offline search never runs
-    SearchClock clock = NewSearchClock(pending);
+    SearchControl control = NewSearchControl(pending);
     // For the nodes searched on their own: the first frame is the node's, set up as its parent
     // would, and its line is the node's line.
-    SearchRun nodeRun{position, tables, clock, {}};
+    SearchRun nodeRun{position, tables, control, {}};
     const PvLine& line = nodeRun.frames[0].line;
     SearchFrame* Frame(int ply, bool nullAllowed = true) {
         nodeRun.frames[0].ply = ply;
@@ -142,7 +142,7 @@ TEST_F(Search, MateScoresReadInMovesForEitherSide) {
 }
 
 TEST_F(Search, MateAndStalemateEndTheNode) {
-    ResetSearchCounters(clock);
+    ResetSearchCounters(control);
     // Mated at ply 5 in the main search and at ply 9 in the quiescence search.
     Set("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
     EXPECT_EQ(AlphaBeta(nodeRun, Frame(5), -MateScore, MateScore, 4), 5 - MateScore);
@@ -160,7 +160,7 @@ TEST_F(Search, RepetitionIsADrawWithinTheGameOnly) {
     Set("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
     for (const char* move : {"e1d1", "e8d8", "d1e1", "d8e8"}) Play(move);
     EXPECT_TRUE(IsDraw(position));
-    ResetSearchCounters(clock);
+    ResetSearchCounters(control);
     EXPECT_EQ(AlphaBeta(nodeRun, Frame(2), -MateScore, MateScore, 6), 0);
 
     struct Case {
@@ -301,10 +301,10 @@ TEST_F(Search, TableCutsOffOnlyOutsidePvNodesAfterMateDistancePruning) {
         SCOPED_TRACE(c.what);
         HashClear();
         HashStore(position, Planted, 40, Evaluate(position), NoMove, NoMove, BOUND_EXACT);
-        ResetSearchCounters(clock);
-        clock.budget.startTick = Tick();
+        ResetSearchCounters(control);
+        control.budget.startTick = Tick();
         const Score v = AlphaBeta(nodeRun, Frame(ply), c.alpha, c.beta, depth);
-        EXPECT_EQ(clock.state.nodeCount > 1, c.searched);
+        EXPECT_EQ(control.state.nodeCount > 1, c.searched);
         if (c.searched) {
             EXPECT_LT(std::abs(v), 1000);
         } else {
@@ -320,8 +320,8 @@ TEST_F(Search, TableCutsOffOnlyOutsidePvNodesAfterMateDistancePruning) {
 TEST_F(Search, QuiescenceSingleEvasionKeepsQuietChecksInReach) {
     Set("r7/8/1Q6/7k/1PPP4/4p3/5nPP/7K w - - 0 1");
     ASSERT_TRUE(position.inCheck);
-    ResetSearchCounters(clock);
-    clock.budget.startTick = Tick();
+    ResetSearchCounters(control);
+    control.budget.startTick = Tick();
     EXPECT_EQ(Quiesce(nodeRun, Frame(1), -MateScore, MateScore, 0), 3 - MateScore);
     ASSERT_EQ(line.count, 2);
     EXPECT_EQ(MoveToText(line.moves[0]), "h1g1");
@@ -340,8 +340,8 @@ TEST_F(Search, DeltaPruningFailsSoftToTheCaptureMargin) {
         SCOPED_TRACE(fen);
         Set(fen);
         HashClear();
-        ResetSearchCounters(clock);
-        clock.budget.startTick = Tick();
+        ResetSearchCounters(control);
+        control.budget.startTick = Tick();
         const Score staticEval = Evaluate(position);
         EXPECT_EQ(Quiesce(nodeRun, Frame(1), staticEval + 300, staticEval + 301, -2),
                   staticEval + 220);
@@ -366,8 +366,8 @@ TEST_F(Search, QuiescenceStoresTheBoundItsWindowGives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bound);
         HashClear();
-        ResetSearchCounters(clock);
-        clock.budget.startTick = Tick();
+        ResetSearchCounters(control);
+        control.budget.startTick = Tick();
         EXPECT_EQ(Quiesce(nodeRun, Frame(1), c.alpha, c.beta, 0), eval);
         const HashHit hit = HashProbe(position, NoMove);
         ASSERT_TRUE(hit.found);
@@ -387,8 +387,8 @@ TEST_F(Search, CutoffsAndExactResultsAreRecorded) {
     ClearHistory(tables);
     HashClear();
     HashStore(position, NoScore, NoDraft, eval, NoMove, knightMove, BOUND_NONE);
-    ResetSearchCounters(clock);
-    clock.budget.startTick = Tick();
+    ResetSearchCounters(control);
+    control.budget.startTick = Tick();
     const Score beta = eval - 1000;
     EXPECT_GE(AlphaBeta(nodeRun, Frame(ply, false), beta - 1, beta, 4), beta);
     EXPECT_EQ(tables.history[Knight][G3], HistoryBonus[4]);
@@ -399,7 +399,7 @@ TEST_F(Search, CutoffsAndExactResultsAreRecorded) {
     EXPECT_EQ(hit.move, knightMove);
 
     HashClear();
-    ResetSearchCounters(clock);
+    ResetSearchCounters(control);
     const Score v = AlphaBeta(nodeRun, Frame(ply), -MateScore, MateScore, 4);
     EXPECT_LT(std::abs(v), MateBound);
     ASSERT_GT(line.count, 0);
@@ -420,8 +420,8 @@ TEST_F(Search, RootSearchOrdersByScoreAndRecordsEachMovesNodes) {
     for (int i = 1; i <= rootList.count; ++i) rootList.scores[i] = 0;
     rootList.scores[rootList.count] = 2;
     rootList.scores[2] = 1;
-    ResetSearchCounters(clock);
-    clock.budget.startTick = Tick();
+    ResetSearchCounters(control);
+    control.budget.startTick = Tick();
     RootSearch(nodeRun, -MateScore, MateScore, 4, rootList, pv);
     EXPECT_EQ(rootList.moves[1], last);
     EXPECT_EQ(rootList.moves[2], second);
@@ -430,7 +430,7 @@ TEST_F(Search, RootSearchOrdersByScoreAndRecordsEachMovesNodes) {
         EXPECT_GT(rootList.scores[i], 0);
         total += std::uint64_t(rootList.scores[i]);
     }
-    EXPECT_EQ(total, clock.state.nodeCount);
+    EXPECT_EQ(total, control.state.nodeCount);
 }
 
 TEST_F(Search, LinesReplayLegallyAlsoFromTableHits) {
@@ -456,7 +456,7 @@ TEST_F(Search, SameSearchGivesTheSameNodesScoreAndLine) {
             HashClear();
             Set(fen);
             scores[run] = SearchToDepth(6);
-            nodes[run] = clock.state.nodeCount;
+            nodes[run] = control.state.nodeCount;
             for (int i = 0; i < pv.count; ++i) lines[run] += MoveToText(pv.moves[i]) + " ";
         }
         EXPECT_EQ(nodes[0], nodes[1]);
@@ -467,16 +467,16 @@ TEST_F(Search, SameSearchGivesTheSameNodesScoreAndLine) {
 
 TEST_F(Search, SearchmovesRestrictsTheRootUnlessItNamesNoLegalMove) {
     Set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    clock.limits.searchMoves[0] = TextToMove("a2a3", position);
-    clock.limits.searchMoves[1] = TextToMove("h2h4", position);
-    clock.limits.searchMoveCount = 2;
+    control.limits.searchMoves[0] = TextToMove("a2a3", position);
+    control.limits.searchMoves[1] = TextToMove("h2h4", position);
+    control.limits.searchMoveCount = 2;
     SearchToDepth(4);
     ASSERT_GE(pv.count, 1);
     EXPECT_TRUE(pv.moves[0] == TextToMove("a2a3", position) ||
                 pv.moves[0] == TextToMove("h2h4", position));
     // e2e5 is no move of this position: the whole list is searched instead.
-    clock.limits.searchMoves[0] = TextToMove("e2e5", position);
-    clock.limits.searchMoveCount = 1;
+    control.limits.searchMoves[0] = TextToMove("e2e5", position);
+    control.limits.searchMoveCount = 1;
     SearchToDepth(2);
     ASSERT_GE(pv.count, 1);
     EXPECT_TRUE(IsLegal(position, pv.moves[0]));
