@@ -159,6 +159,11 @@ SearchControl NewSearchControl(PendingInput& pending);
 // Sets the allotted and maximum time from the clock values. Negative values read as 0; a
 // movestogo of 0 or less counts as absent.
 void AllocateTime(SearchBudget& budget, const Position& position, const ClockValues& values);
+// "go ponder": keeps the clock budget aside for "ponderhit" and searches on the ponder budget.
+void StartPondering(SearchBudget& budget);
+// "ponderhit": the kept clock budget takes over, counted from the start of the search; outside
+// pondering nothing changes.
+void ApplyPonderhit(SearchBudget& budget);
 // Caps both budgets at the given time and switches the early stop off.
 void SetMoveTime(SearchControl& control, std::int64_t milliseconds);
 // The search's poll: checks the clock and the node limit and reads the input lines waiting, up

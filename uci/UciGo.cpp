@@ -107,12 +107,7 @@ void GoCommand(std::string_view line, Engine& engine) {
         AllocateTime(budget, position,
                      {request.wtime, request.btime, request.winc, request.binc, request.movestogo});
     if (request.hasMovetime) SetMoveTime(control, request.movetime);
-    budget.savedAllottedTime = budget.allottedTime;
-    budget.savedMaximumTime = budget.maximumTime;
-    if (request.ponder) {
-        budget.pondering = true;
-        budget.allottedTime = budget.maximumTime = PonderTime;
-    }
+    if (request.ponder) StartPondering(budget);
 
     // Limits: whichever is reached first ends the search. A depth below 1 still searches one
     // iteration, and a node limit below 1 one node, so that every search answers a move.

@@ -25,9 +25,7 @@ struct TimeDivisors {
     std::int64_t increment;       // with an increment: a share of the clock ...
     std::int64_t incrementShare;  // ... plus a share of the increment
     std::int64_t incrementMaximum;
-    std::int64_t lastMove;          // one move to go
-    std::int64_t lastMoveQuarter;   // its maximum: a quarter of the clock, rounded down, ...
-    std::int64_t lastMoveQuarters;  // ... taken this many times
+    std::int64_t lastMove;          // one move to go; its maximum is three quarters of the clock
     std::int64_t movesToGoMaximum;  // several moves to go
 };
 constexpr TimeDivisors Divisors = {
@@ -37,10 +35,14 @@ constexpr TimeDivisors Divisors = {
     .incrementShare = 2,
     .incrementMaximum = 4,
     .lastMove = 2,
-    .lastMoveQuarter = 4,
-    .lastMoveQuarters = 3,
     .movesToGoMaximum = 4,
 };
+
+// Three quarters of a time, taken as three whole quarters: each quarter rounds down.
+constexpr std::int64_t ThreeQuarters(std::int64_t time) {
+    return time / 4 * 3;
+}
+static_assert(ThreeQuarters(10000) == 7500 && ThreeQuarters(7) == 3);
 
 constexpr std::int64_t MillisecondsMax = 0xFFFFFFFF;
 
@@ -93,7 +95,7 @@ void AllocateTime(SearchBudget& budget, const Position& position, const ClockVal
         }
     } else if (movestogo == 1) {
         allotted = time / Divisors.lastMove;
-        maximum = (time / Divisors.lastMoveQuarter) * Divisors.lastMoveQuarters;
+        maximum = ThreeQuarters(time);
     } else {
         allotted = movestogo < MovesToGoCap ? time / movestogo : time / MovesToGoCap;
         maximum = time / Divisors.movesToGoMaximum;
@@ -102,6 +104,23 @@ void AllocateTime(SearchBudget& budget, const Position& position, const ClockVal
     if (maximum < allotted) allotted = maximum;
     budget.allottedTime = Budget(allotted);
     budget.maximumTime = Budget(maximum);
+}
+
+void StartPondering(SearchBudget& budget) {
+    budget.savedAllottedTime = budget.allottedTime;
+    budget.savedMaximumTime = budget.maximumTime;
+    budget.allottedTime = budget.maximumTime = PonderTime;
+    budget.pondering = true;
+}
+
+void ApplyPonderhit(SearchBudget& budget) {
+    if (!budget.pondering) return;
+    // The opponent played the expected move: the clock budget applies from now on, counted
+    // from the start of the search, so the time spent pondering is used up.
+    budget.allottedTime = budget.savedAllottedTime;
+    budget.maximumTime = budget.savedMaximumTime;
+    budget.startAllottedTime = budget.allottedTime;
+    budget.pondering = false;
 }
 
 void SetMoveTime(SearchControl& control, std::int64_t milliseconds) {
@@ -124,15 +143,8 @@ bool HandleSearchInput(SearchControl& control, PendingInput& pending, std::strin
         return true;
     }
     if (line == "ponderhit") {
-        // The opponent played the expected move: the clock budget applies from now on,
-        // counted from the start of the search, so the time spent pondering is used up.
         // Outside pondering there is no budget waiting, and the line only ends a wait.
-        if (control.budget.pondering) {
-            control.budget.allottedTime = control.budget.savedAllottedTime;
-            control.budget.maximumTime = control.budget.savedMaximumTime;
-            control.budget.startAllottedTime = control.budget.allottedTime;
-            control.budget.pondering = false;
-        }
+        ApplyPonderhit(control.budget);
         return true;
     }
     // A GUI that checks on the engine mid-search must get its answer at once.

@@ -71,11 +71,13 @@ TEST(UciTime, MoveTimeCapsTheBudgetAndTurnsTheEarlyStopOff) {
 TEST(UciTime, PonderhitInstallsTheSavedBudget) {
     PendingInput pending{};
     SearchControl control = NewSearchControl(pending);
-    control.budget.savedAllottedTime = 3000;
-    control.budget.savedMaximumTime = 9000;
-    control.budget.allottedTime = control.budget.maximumTime = control.budget.startAllottedTime =
-        PonderTime;
-    control.budget.pondering = true;
+    control.budget.allottedTime = 3000;
+    control.budget.maximumTime = 9000;
+    StartPondering(control.budget);
+    EXPECT_EQ(control.budget.allottedTime, PonderTime);
+    EXPECT_EQ(control.budget.maximumTime, PonderTime);
+    EXPECT_TRUE(control.budget.pondering);
+    control.budget.startAllottedTime = PonderTime;  // as the search starts it
     EXPECT_TRUE(HandleSearchInput(control, pending, "ponderhit"));
     EXPECT_EQ(control.budget.allottedTime, 3000u);
     EXPECT_EQ(control.budget.maximumTime, 9000u);
