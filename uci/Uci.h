@@ -115,7 +115,10 @@ bool SetGameFromFen(Engine& engine, std::string_view fenText, std::string& why);
 // Plays the moves of the text on the game position; stops at the first that does not name a
 // move of the side to move. The result is the number of moves played.
 int ApplyMoveList(Engine& engine, std::string_view movesText);
-void SetHashSize(std::string_view valueText);
+// Resizes the transposition table to the megabytes of a Hash value already brought into range.
+void SetHashSize(int megabytes);
+// "setoption": finds the option by its name, reads the value by the option's type and applies
+// it; a value that does not read is refused with one line and changes nothing.
 void SetOptionCommand(std::string_view line, Engine& engine);
 // The "d" command: board diagram, FEN and key.
 void ShowPosition(const Engine& engine);
