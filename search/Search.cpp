@@ -1,7 +1,8 @@
 // search/Search.cpp: iterative deepening and its reports, the root search, the main alpha-beta
-// search and the quiescence search. Everything a node needs lives in its own call frame and its
-// search frame; the only state shared between nodes is the run's position, history tables and
-// control record, and the transposition table.
+// search and the quiescence search, with the tests of the position that the selective steps
+// make (a pawn about to promote, a move that ignores a threat). Everything a node needs lives in
+// its own call frame and its search frame; the only state shared between nodes is the run's
+// position, history tables and control record, and the transposition table.
 #include "search/Search.h"
 
 #include <algorithm>
@@ -304,7 +305,6 @@ Score RootSearch(SearchRun& run, Score alpha, Score beta, Depth depth, MoveList&
             if (v > alpha && !control.state.stopSearch) {
                 // A new best move needs time to be confirmed.
                 control.budget.allottedTime = control.budget.maximumTime;
-                SetTableLine(pv, move);
                 v = -AlphaBeta(run, ChildFrame(root), -beta, -alpha, newDepth);
             }
         }
@@ -765,6 +765,28 @@ bool IsPassedPawnPush(const Position& position, Move move) {
     const PieceCode pawn = Pawn * SignOf(side);
     return position.board[MoveFrom(move)] == pawn &&
            (PassedMask[side][MoveTo(move)] & position.pieceBB[-pawn]) == 0;
+}
+
+bool PawnAboutToPromote(const Position& position) {
+    return ((position.pieceBB[Pawn] & RankMask[6]) | (position.pieceBB[-Pawn] & RankMask[1])) != 0;
+}
+
+bool IgnoresThreat(const Position& position, Move move, Move threatMove) {
+    if (threatMove == NoMove) return true;
+    const Square threatFrom = MoveFrom(threatMove), threatTo = MoveTo(threatMove);
+    // The threatened piece steps away.
+    if (threatTo == MoveFrom(move)) return false;
+    // A capture by a piece worth at least its target only works on an undefended target, so a
+    // move that guards the target answers it.
+    if (IsCapture(threatMove) &&
+        PieceValue[position.board[threatFrom]] >= PieceValue[position.board[threatTo]] &&
+        MoveAttacksSquare(position, move, threatTo))
+        return false;
+    // Blocking the threat's line answers it, unless the blocker is simply lost there.
+    if ((Between[threatFrom][threatTo] & SquareMask[MoveTo(move)]) != 0 &&
+        !StaticExchangeLoses(position, move))
+        return false;
+    return true;
 }
 
 }  // namespace kelvara
