@@ -215,6 +215,14 @@ Score IterativeDeepening(Position& position, HistoryTables& tables, SearchContro
         pv.count = 1;
         pv.moves[0] = BestStaticRootMove(rootList);
     }
+    // A game that is over has nothing to search; its one report is the score of its end, so
+    // that the answer "bestmove 0000" still comes with a score.
+    if (rootList.count == 0) {
+        if (!limits.offline)
+            control.hooks.writeLine(position.inCheck ? "info depth 0 score mate 0"
+                                                     : "info depth 0 score cp 0");
+        return position.inCheck ? -MateScore : 0;
+    }
     const int lastIteration =
         limits.depth > 0 ? std::min(limits.depth, MaxIterations) : MaxIterations;
     std::string report;

@@ -161,7 +161,8 @@ void BuildRootMoves(Position& position, MoveList& list);
 
 // Searches the position and leaves the answer in pv (empty when there is no legal move). The
 // result is the score that the last "info" line reports for that line, or -MateScore when the
-// search ended before it had one.
+// search ended before it had one. A position without a legal move is reported at depth 0 with
+// its score (-MateScore for a mated side, 0 for stalemate), and nothing is searched.
 Score IterativeDeepening(Position& position, HistoryTables& tables, SearchControl& control,
                          PvLine& pv);
 void PromoteBestRootMove(MoveList& rootList, Move move);

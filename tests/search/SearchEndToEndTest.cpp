@@ -279,18 +279,34 @@ TEST_F(SearchEndToEnd, QuitOrTheEndOfInputDuringASearchEndsTheProgram) {
     }
 }
 
-TEST_F(SearchEndToEnd, NoLegalMoveAnswersTheNullMove) {
-    ASSERT_TRUE(SendLine(engine, "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"));
-    ASSERT_TRUE(SendLine(engine, "go wtime 1000 btime 1000"));
-    std::string move;
-    ReadAnswer(move);
-    EXPECT_EQ(move, "0000");
-    // In analysis, only once stopped.
-    ASSERT_TRUE(SendLine(engine, "go infinite"));
-    ExpectNoAnswerFor(200);
-    ASSERT_TRUE(SendLine(engine, "stop"));
-    ReadAnswer(move);
-    EXPECT_EQ(move, "0000");
+// A game that is over answers the null move, after one line with the score of its end, which
+// clients read as the result of the search.
+TEST_F(SearchEndToEnd, NoLegalMoveAnswersTheNullMoveWithTheScoreOfTheEnd) {
+    const struct {
+        const char* fen;
+        const char* report;
+    } cases[] = {
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score mate 0"},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_TRUE(SendLine(engine, std::string("position fen ") + c.fen));
+        ASSERT_TRUE(SendLine(engine, "go wtime 1000 btime 1000"));
+        std::string move;
+        std::vector<std::string> before;
+        ReadAnswer(move, &before);
+        EXPECT_EQ(move, "0000");
+        EXPECT_EQ(before, std::vector<std::string>{c.report});
+        // In analysis, only once stopped.
+        transcript.clear();
+        ASSERT_TRUE(SendLine(engine, "go infinite"));
+        ExpectNoAnswerFor(200);
+        ASSERT_TRUE(SendLine(engine, "stop"));
+        ReadAnswer(move);
+        EXPECT_EQ(move, "0000");
+        EXPECT_EQ(transcript, std::vector<std::string>{c.report});
+    }
 }
 
 TEST_F(SearchEndToEnd, LimitsEndTheSearch) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/Board.h"
@@ -480,6 +481,38 @@ TEST_F(Search, SearchmovesRestrictsTheRootUnlessItNamesNoLegalMove) {
     SearchToDepth(2);
     ASSERT_GE(pv.count, 1);
     EXPECT_TRUE(IsLegal(position, pv.moves[0]));
+}
+
+// A search that is not offline writes its lines through its hooks; these record them.
+std::vector<std::string> hookLines;
+void RecordLine(std::string_view text) {
+    hookLines.emplace_back(text);
+}
+void HookPoll(SearchControl& control, void*) {
+    control.state.pollCountdown = PollInterval;
+}
+
+// A game that is over is reported with the score of its end and nothing else.
+TEST_F(Search, ARootWithoutMovesReportsItsScoreAtDepthZero) {
+    struct Case {
+        const char* fen;
+        Score score;
+        const char* line;
+    };
+    constexpr Case cases[] = {
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", -MateScore, "info depth 0 score mate 0"},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0, "info depth 0 score cp 0"},
+    };
+    control.limits.offline = false;
+    control.hooks = {HookPoll, nullptr, Tick, RecordLine};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Set(c.fen);
+        hookLines.clear();
+        EXPECT_EQ(SearchToDepth(5), c.score);
+        EXPECT_EQ(pv.count, 0);
+        EXPECT_EQ(hookLines, std::vector<std::string>{c.line});
+    }
 }
 
 }  // namespace
