@@ -26,9 +26,12 @@ constexpr std::uint64_t RootNodeScoreCap = 1999999999;
 // The root search reduces late quiet moves by one ply once the list is this far in.
 constexpr int RootReductionStart = 12;
 constexpr Depth RootReductionMinDepth = 6;
-// Long searches name the root move being searched.
+// Long searches name the root move being searched: deep iterations of a large budget, once
+// the search has run this long. A forced line reaches the deep iterations within milliseconds,
+// and a line for every root move of each of them then floods the GUI.
 constexpr Depth CurrentMoveMinDepth = 20;
 constexpr std::uint32_t CurrentMoveMinTime = 3000;
+constexpr std::uint32_t CurrentMoveMinElapsed = 1000;
 // The next iteration gets the raised budget when the score moved by more than this.
 constexpr Score UnstableScoreMargin = 20;
 // Iterations above this are always reported.
@@ -292,7 +295,8 @@ Score RootSearch(SearchRun& run, Score alpha, Score beta, Depth depth, MoveList&
     for (int i = 1; i <= rootList.count; ++i) {
         const Move move = rootList.moves[i];
         if (depth > CurrentMoveMinDepth && control.budget.allottedTime > CurrentMoveMinTime &&
-            !control.limits.offline)
+            !control.limits.offline &&
+            control.hooks.tick() - control.budget.startTick >= CurrentMoveMinElapsed)
             control.hooks.writeLine("info currmove " + MoveToText(move) + " currmovenumber " +
                                     std::to_string(i));
         const bool givesCheck = GivesCheck(position, checkInfo, move);

@@ -309,6 +309,28 @@ TEST_F(SearchEndToEnd, NoLegalMoveAnswersTheNullMoveWithTheScoreOfTheEnd) {
     }
 }
 
+// An analysis of a forced mate runs through its last iteration within milliseconds; the root
+// moves of those deep iterations are not named, since the search has not run long.
+TEST_F(SearchEndToEnd, AShortAnalysisNamesNoRootMoves) {
+    for (const char* go : {"go infinite", "go ponder"}) {
+        SCOPED_TRACE(go);
+        ASSERT_TRUE(SendLine(engine, "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"));
+        transcript.clear();
+        ASSERT_TRUE(SendLine(engine, go));
+        ExpectNoAnswerFor(300);
+        ASSERT_TRUE(SendLine(engine, "stop"));
+        std::string move;
+        ReadAnswer(move);
+        EXPECT_EQ(move, "d1d8");
+        // The iterations that would name root moves in a long search were reached.
+        Info last;
+        ASSERT_FALSE(transcript.empty());
+        ASSERT_TRUE(ParseInfo(transcript.back(), last)) << transcript.back();
+        EXPECT_GE(last.depth, 12) << transcript.back();
+        for (const std::string& line : transcript) EXPECT_NE(line.rfind("info currmove", 0), 0u);
+    }
+}
+
 TEST_F(SearchEndToEnd, LimitsEndTheSearch) {
     // A node limit: no finished iteration reports more nodes than the limit.
     ASSERT_TRUE(SendLine(engine, "position startpos"));

@@ -483,10 +483,15 @@ TEST_F(Search, SearchmovesRestrictsTheRootUnlessItNamesNoLegalMove) {
     EXPECT_TRUE(IsLegal(position, pv.moves[0]));
 }
 
-// A search that is not offline writes its lines through its hooks; these record them.
+// A search that is not offline writes its lines through its hooks; these record them, and read
+// a clock that the test sets.
 std::vector<std::string> hookLines;
+std::uint32_t hookNow;
 void RecordLine(std::string_view text) {
     hookLines.emplace_back(text);
+}
+std::uint32_t HookTick() {
+    return hookNow;
 }
 void HookPoll(SearchControl& control, void*) {
     control.state.pollCountdown = PollInterval;
@@ -512,6 +517,42 @@ TEST_F(Search, ARootWithoutMovesReportsItsScoreAtDepthZero) {
         EXPECT_EQ(SearchToDepth(5), c.score);
         EXPECT_EQ(pv.count, 0);
         EXPECT_EQ(hookLines, std::vector<std::string>{c.line});
+    }
+}
+
+// The root names the move it searches only in long searches: deep iterations of a large
+// budget, once a second has passed.
+TEST_F(Search, RootMovesAreNamedOnlyInLongSearches) {
+    struct Case {
+        Depth depth;
+        std::uint32_t allotted, elapsed;
+        bool named;
+    };
+    constexpr Case cases[] = {
+        {22, 5000, 1000, true},
+        {22, 5000, 999, false},
+        {20, 5000, 4000, false},
+        {22, 3000, 2000, false},
+    };
+    Set("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");  // mate in one: deep iterations are quick
+    control.limits.offline = false;
+    control.hooks = {HookPoll, nullptr, HookTick, RecordLine};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "depth " << c.depth << ", budget " << c.allotted
+                                        << " ms, after " << c.elapsed << " ms");
+        MoveList rootList;
+        BuildRootMoves(position, rootList);
+        ResetSearchCounters(control);
+        control.budget.startTick = 50000;
+        hookNow = control.budget.startTick + c.elapsed;
+        control.budget.allottedTime = control.budget.maximumTime = c.allotted;
+        hookLines.clear();
+        RootSearch(nodeRun, -MateScore, MateScore, c.depth, rootList, pv);
+        EXPECT_EQ(hookLines.size(), c.named ? std::size_t(rootList.count) : 0u);
+        if (c.named) {
+            EXPECT_EQ(hookLines[0],
+                      "info currmove " + MoveToText(rootList.moves[1]) + " currmovenumber 1");
+        }
     }
 }
 
