@@ -39,6 +39,9 @@ constexpr int AlwaysReportedIteration = 9;
 constexpr double ReportFraction = 0.5;
 constexpr double StopFraction = 0.6;
 
+// The halfmove clock at which the fifty-move rule ends the game.
+constexpr int FiftyMoveLimit = 100;
+
 // The table draft of a node without an entry: below every draft a store leaves (0 and up).
 constexpr Depth NoTableDraft = -64;
 
@@ -131,14 +134,15 @@ void RestrictRootMoves(SearchControl& control, MoveList& rootList) {
         control.hooks.writeLine("info string searchmoves names no legal move; searching all moves");
 }
 
-std::string ReportLine(const SearchControl& control, int iteration, std::uint32_t elapsed,
-                       Score score, const PvLine& pv) {
+std::string ReportLine(const SearchControl& control, const Position& position, int iteration,
+                       std::uint32_t elapsed, Score score, const PvLine& pv) {
     const std::uint64_t nodes = control.state.nodeCount;
     const std::uint64_t nps = elapsed == 0 ? 0 : nodes / elapsed * 1000;
     std::string line = "info depth " + std::to_string(iteration) + " time " +
                        std::to_string(elapsed) + " nodes " + std::to_string(nodes) + " nps " +
                        std::to_string(nps) + ScoreText(score) + " pv ";
-    for (int i = 0; i < pv.count; ++i) line += MoveToText(pv.moves[i]) + " ";
+    const int moves = MovesWithinFiftyMoveRule(position, pv);
+    for (int i = 0; i < moves; ++i) line += MoveToText(pv.moves[i]) + " ";
     return line;
 }
 
@@ -246,7 +250,7 @@ Score IterativeDeepening(Position& position, HistoryTables& tables, SearchContro
 
         // Report
         const std::uint32_t elapsed = control.hooks.tick() - budget.startTick;
-        report = ReportLine(control, iteration, elapsed, score, pv);
+        report = ReportLine(control, position, iteration, elapsed, score, pv);
         reportedMove = pv.moves[0];
         reportedScore = score;
         reportPrinted = limits.reportAll || iteration > AlwaysReportedIteration ||
@@ -266,7 +270,8 @@ Score IterativeDeepening(Position& position, HistoryTables& tables, SearchContro
     // search returned is then that move's exact score.
     if (control.state.stopSearch && pv.count > 0 && pv.moves[0] != reportedMove &&
         score > -MateScore) {
-        report = ReportLine(control, iteration, control.hooks.tick() - budget.startTick, score, pv);
+        report = ReportLine(control, position, iteration, control.hooks.tick() - budget.startTick,
+                            score, pv);
         reportedScore = score;
         reportPrinted = false;
     }
@@ -770,6 +775,23 @@ Depth SearchExtension(const Position& position, const MoveList& list, Move move,
             ext += GoodCaptureExtension[pvNode];
     }
     return std::min(ext, MaxExtension);
+}
+
+// The pawns are followed from square to square; the move that leaves the clock at the limit
+// ends the line, and any later move belongs to a game that is already drawn.
+int MovesWithinFiftyMoveRule(const Position& position, const PvLine& line) {
+    Bitboard pawns = position.pieceBB[Pawn] | position.pieceBB[-Pawn];
+    int clock = position.halfmoveClock;
+    for (int i = 0; i < line.count; ++i) {
+        const Move move = line.moves[i];
+        const Bitboard from = SquareMask[MoveFrom(move)], to = SquareMask[MoveTo(move)];
+        const bool pawnMove = (pawns & from) != 0;
+        clock = pawnMove || IsCapture(move) ? 0 : clock + 1;
+        pawns &= ~(from | to);
+        if (pawnMove && MovePromotion(move) == 0) pawns |= to;
+        if (clock >= FiftyMoveLimit) return i + 1;
+    }
+    return line.count;
 }
 
 bool IsPassedPawnPush(const Position& position, Move move) {

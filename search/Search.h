@@ -178,6 +178,11 @@ Depth SearchExtension(const Position& position, const MoveList& list, Move move,
                       bool pvNode, bool givesCheck, bool& danger);
 bool IsPassedPawnPush(const Position& position, Move move);
 
+// The number of moves of the line, from the position, that the game can still see: the line
+// ends with the move after which the fifty-move rule draws (the halfmove clock reaching 100;
+// pawn moves and captures reset it). The search goes on past that draw, the reports do not.
+int MovesWithinFiftyMoveRule(const Position& position, const PvLine& line);
+
 // The score part of an "info" line: " score cp N" or " score mate N".
 std::string ScoreText(Score score);
 

@@ -331,6 +331,23 @@ TEST_F(SearchEndToEnd, AShortAnalysisNamesNoRootMoves) {
     }
 }
 
+// The reported line and the ponder move stop at the move after which the fifty-move rule draws,
+// here the first: nothing is played after it.
+TEST_F(SearchEndToEnd, TheLineEndsAtTheFiftyMoveDraw) {
+    ASSERT_TRUE(SendLine(engine, "position fen 8/8/8/4k3/8/8/4K3/4R3 w - - 99 80"));
+    ASSERT_TRUE(SendLine(engine, "go depth 8"));
+    std::string move, ponder;
+    std::vector<std::string> before;
+    ReadAnswer(move, &before, &ponder);
+    EXPECT_EQ(ponder, "");
+    ASSERT_FALSE(before.empty());
+    for (const std::string& line : before) {
+        Info info;
+        ASSERT_TRUE(ParseInfo(line, info)) << line;
+        EXPECT_EQ(info.pv, std::vector<std::string>{move}) << line;
+    }
+}
+
 TEST_F(SearchEndToEnd, LimitsEndTheSearch) {
     // A node limit: no finished iteration reports more nodes than the limit.
     ASSERT_TRUE(SendLine(engine, "position startpos"));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -553,6 +554,40 @@ TEST_F(Search, RootMovesAreNamedOnlyInLongSearches) {
             EXPECT_EQ(hookLines[0],
                       "info currmove " + MoveToText(rootList.moves[1]) + " currmovenumber 1");
         }
+    }
+}
+
+// The reported line ends where the fifty-move rule ends the game: with the move that brings
+// the halfmove clock to 100, which pawn moves and captures reset.
+TEST_F(Search, LinesAreReportedUpToTheFiftyMoveDraw) {
+    struct Case {
+        const char* fen;
+        const char* line;
+        int moves;
+    };
+    constexpr Case cases[] = {
+        {"8/8/8/4k3/8/8/4K3/4R3 w - - 97 80", "e2f1 e5d4 f1e2 d4e5", 3},
+        {"8/8/8/4k3/8/8/4K3/4R3 w - - 98 80", "e2f1 e5d4 f1e2 d4e5", 2},
+        {"8/8/8/4k3/8/8/4K3/4R3 w - - 99 80", "e2f1 e5d4 f1e2 d4e5", 1},
+        {"8/8/8/4k3/8/8/4K3/4R3 w - - 120 80", "e2f1 e5d4", 1},  // over already: one move
+        {"8/8/8/4k3/8/8/4K3/4R3 w - - 0 80", "e2f1 e5d4 f1e2 d4e5", 4},
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 99 80", "e2e4 e8d8 e1d2 d8e8", 4},  // a pawn move
+        {"4k3/4p3/8/8/8/8/8/4K3 b - - 99 80", "e7e5 e1d1 e8d8 d1c1", 4},  // black's pawn
+        {"4k3/8/8/8/8/8/4r3/4K3 w - - 99 80", "e1e2 e8d7 e2d3 d7e6", 4},  // a capture
+        {"4k3/8/8/8/8/8/4r3/4K3 w - - 99 80", "e1d1 e2e1 d1e1 e8d7", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " / " + c.line);
+        Set(c.fen);
+        replayed = position;
+        PvLine played{};
+        std::istringstream words(c.line);
+        for (std::string word; words >> word;) {
+            played.moves[played.count] = TextToMove(word, replayed);
+            ASSERT_TRUE(IsLegal(replayed, played.moves[played.count])) << word;
+            Play(replayed, played.moves[played.count++]);
+        }
+        EXPECT_EQ(MovesWithinFiftyMoveRule(position, played), c.moves);
     }
 }
 

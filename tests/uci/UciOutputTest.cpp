@@ -18,6 +18,8 @@ constexpr const char* MateInOneFen = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
 constexpr const char* MatedInOneFen = "k7/8/1K6/8/8/8/8/7R b - - 0 1";
 constexpr const char* MatedFen = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
 constexpr const char* StalemateFen = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+// A rook ending one move short of the fifty-move draw.
+constexpr const char* FiftyMoveFen = "8/8/8/4k3/8/8/4K3/4R3 w - - 99 80";
 
 const Position& At(const char* fen) {
     static Position position;
@@ -96,6 +98,12 @@ TEST(OutputCheck, EachBrokenPropertyIsNamed) {
         {MatedFen, nullptr, "info depth 0 score mate 0 pv ", "the score of the game's end"},
         {MatedFen, "info depth 0 score mate 0", "info depth 0 score mate 0", "only report"},
         {StartFen, nullptr, "info depth 0 score cp 0", "a legal move"},
+        // Nothing is played after the fifty-move draw
+        {FiftyMoveFen, nullptr, "info depth 3 time 0 nodes 90 nps 0 score cp 0 pv e2f1 ", nullptr},
+        {FiftyMoveFen, nullptr, "info depth 3 time 0 nodes 90 nps 0 score cp 0 pv e2f1 e5d4 ",
+         "fifty-move draw"},
+        {FiftyMoveFen, nullptr, "bestmove e2f1", nullptr},
+        {FiftyMoveFen, nullptr, "bestmove e2f1 ponder e5d4", "fifty-move draw"},
         // Free text only on info string; the other protocol lines have their exact forms
         {nullptr, nullptr, "info string Hash value 0 taken as 8 (range 8..512)", nullptr},
         {nullptr, nullptr, "info string", "without text"},
@@ -203,6 +211,7 @@ TEST_F(UciOutput, SearchesToADepthReportSoundLines) {
               (std::vector<std::string>{"info depth 0 score mate 0", "bestmove 0000", "readyok"}));
     EXPECT_EQ(Search(StalemateFen, "go wtime 1000 btime 1000"),
               (std::vector<std::string>{"info depth 0 score cp 0", "bestmove 0000", "readyok"}));
+    EXPECT_TRUE(AnyContains(Search(FiftyMoveFen, "go depth 8"), " score cp 0 pv e2f1 "));
 }
 
 TEST_F(UciOutput, StoppedAndTimedSearchesReportSoundLines) {
