@@ -59,6 +59,15 @@ TEST_F(UciEndToEnd, HandshakeAnswersExactlyAndEndsOnQuit) {
     EXPECT_EQ(WEXITSTATUS(engine.exitStatus), 0);
 }
 
+// A GUI or a file saved with a byte-order mark before the first command is still understood.
+TEST_F(UciEndToEnd, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
+    ASSERT_TRUE(SendBytes(engine, "\xEF\xBB\xBFuci\n"));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadUntil(engine, "uciok", &lines));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "id name Kelvara 5.1.0");
+}
+
 // A Ponder value that is not exactly true or false is refused and leaves the option as it was:
 // the answer keeps carrying no ponder move.
 TEST_F(UciEndToEnd, APonderValueThatIsNotTrueOrFalseChangesNothing) {
