@@ -60,6 +60,33 @@ TEST_F(UciEndToEnd, HandshakeAnswersExactlyAndEndsOnQuit) {
     EXPECT_EQ(WEXITSTATUS(engine.exitStatus), 0);
 }
 
+// A GUI or a file saved with a byte-order mark before the first command is still understood.
+TEST_F(UciEndToEnd, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
+    ASSERT_TRUE(SendBytes(engine, "\xEF\xBB\xBFuci\n"));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadUntil(engine, "uciok", &lines));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "id name Kelvara 5.1.0");
+}
+
+// A Ponder value that is not exactly true or false is refused and leaves the option as it was:
+// the answer keeps carrying no ponder move.
+TEST_F(UciEndToEnd, APonderValueThatIsNotTrueOrFalseChangesNothing) {
+    std::vector<std::string> lines;
+    ASSERT_TRUE(SendLine(engine, "setoption name Ponder value false"));
+    ASSERT_TRUE(SendLine(engine, "setoption name Ponder value untrue"));
+    ExpectReady(&lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("info string Ponder value 'untrue' refused", 0), 0u) << lines[0];
+    ASSERT_TRUE(SendLine(engine, "position startpos"));
+    ASSERT_TRUE(SendLine(engine, "go depth 4"));
+    std::string line;
+    do {
+        ASSERT_TRUE(ReadLine(engine, line));
+    } while (!line.starts_with("bestmove "));
+    EXPECT_EQ(line.find(" ponder "), std::string::npos) << line;
+}
+
 TEST_F(UciEndToEnd, DReportsFenAndKeyOfTheGamePosition) {
     struct Case {
         const char* line;  // nullptr: nothing sent, the position from start-up
