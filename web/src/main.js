@@ -1,9 +1,10 @@
 // web/src/main.js: the page. It holds the one state record — the game shown, what the page is
 // doing (a game against Kelvara, an analysis of the shown position, or nothing) and the search
-// it wants the engine's lines of — wires the parts to it and renders them from it.
+// it wants the engine's lines of — wires the parts to it and renders them from it. The engine
+// is the kelvara package, which runs it in a web worker.
+import { PositionRefused, startEngine } from 'kelvara';
 import { BoardView } from './board-view.js';
 import { Clock, ClockText } from './clock.js';
-import { startEngine } from './engine.js';
 import { EvalBar, ScoreText } from './eval-bar.js';
 import { Game } from './game.js';
 import { FillLevels, LevelLimits } from './levels.js';
@@ -271,7 +272,8 @@ function PlayPv(plies) {
 // that the board never shows a position the engine refused. Until then the page stays on its
 // last good position, and the analysis of it goes on.
 async function SetUpFen() {
-    const read = ReadFen($('fen').value);
+    const typed = $('fen').value;
+    const read = ReadFen(typed);
     const last = state.game.fen();
     if (read.error) {
         ShowMessage(`Not a valid FEN: ${read.error}. Still on ${last}`);
@@ -291,8 +293,9 @@ async function SetUpFen() {
         await state.engine.analyse(read.fen, { depth: 1 });
     } catch (error) {
         if (id !== state.search) return;
-        ShowMessage(`The engine refused the position: ${error.message.replace(/^position ignored: /, '')}. ` +
-            `Still on ${last}`);
+        ShowMessage(error instanceof PositionRefused
+            ? `The engine refused the position: ${error.message.replace(/^position ignored: /, '')}. Still on ${last}`
+            : `Engine: ${error.message}`);
         $('fen').setAttribute('aria-invalid', 'true');
         state.searching = false;
         if (wasAnalysing) Analyse();
@@ -301,7 +304,8 @@ async function SetUpFen() {
     if (id !== state.search) return;
     if (state.mode === 'game') EndGame('Game left for the analysis', '*');
     state.game.reset(read.fen);
-    $('fen').value = state.game.fen();
+    // The field takes the position's FEN unless a person typed on meanwhile.
+    if ($('fen').value === typed) $('fen').value = state.game.fen();
     Analyse();
 }
 
@@ -524,13 +528,15 @@ for (const type of ['pointerdown', 'keydown']) {
 }
 
 Render();
-startEngine().then((engine) => {
-    state.engine = engine;
-    engine.onLine((line) => {
+startEngine({
+    onLine(line) {
         const log = $('engine-log');
         log.textContent = (log.textContent + line + '\n').split('\n').slice(-12).join('\n');
-    });
-    $('engine-status').textContent = `${engine.name ?? 'Kelvara'} is ready`;
+    },
+}).then((engine) => {
+    state.engine = engine;
+    engine.onError((error) => ShowMessage(`Engine: ${error.message}`));
+    $('engine-status').textContent = `${engine.name} is ready`;
     for (const id of ['new-game', 'analyse']) $(id).disabled = false;
     document.body.dataset.engine = 'ready';
     Render();
