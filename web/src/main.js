@@ -48,8 +48,7 @@ const moveList = new MoveList($('moves'), GoTo);
 
 // Rendering
 
-// Renders the page from the state. Resolves once the board shows the position, when a person
-// may move on it: a click while its pieces still move would be lost.
+// Renders the page from the state. Resolves once the board shows the position.
 function Render() {
     const game = state.game;
     const chess = game.toChess(game.index);
@@ -60,7 +59,7 @@ function Render() {
         check: chess.inCheck() ? KingSquare(chess, chess.turn()) : null,
         bestMove: analysed?.pv?.[0],
     });
-    board.allowInput(null);
+    board.allowInput(InputSide(chess));
     moveList.render(game);
     $('moves').dataset.uci = game.moves.map((move) => move.uci).join(' ');
     if (document.activeElement !== $('fen')) $('fen').value = game.fen();
@@ -71,12 +70,7 @@ function Render() {
     $('go-start').disabled = $('go-back').disabled = game.index === 0;
     $('go-end').disabled = $('go-forward').disabled = game.atEnd;
     RenderButtons();
-    const index = game.index;
-    const length = game.length;
-    return shown.then(() => {
-        // A later change renders again and sets the input itself.
-        if (game === state.game && index === game.index && length === game.length) board.allowInput(InputSide(chess));
-    });
+    return shown;
 }
 
 function RenderButtons() {
