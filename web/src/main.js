@@ -48,13 +48,20 @@ const moveList = new MoveList($('moves'), GoTo);
 
 // Rendering
 
+let renderedFen = '';
+
 // Renders the page from the state. Resolves once the board shows the position.
 function Render() {
     const game = state.game;
     const chess = game.toChess(game.index);
     const analysed = state.analysis?.index === game.index ? state.analysis : null;
+    // The pieces slide for one move forward or back; a jump, or a new position, shows at once,
+    // so that quick changes never leave the board playing old moves.
+    const step = [game.lastMove()?.before, game.moves[game.index]?.after].includes(renderedFen);
+    renderedFen = game.fen();
     const shown = board.show({
         fen: game.fen(),
+        animate: step,
         lastMove: game.lastMove(),
         check: chess.inCheck() ? KingSquare(chess, chess.turn()) : null,
         bestMove: analysed?.pv?.[0],
