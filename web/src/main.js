@@ -9,6 +9,7 @@ import { EvalBar, ScoreText } from './eval-bar.js';
 import { Game } from './game.js';
 import { FillLevels, LevelLimits } from './levels.js';
 import { MoveList } from './move-list.js';
+import { KeepForOffline } from './offline.js';
 import { GameEnd, ReadFen, Verdict } from './position.js';
 import { BindSettings, LoadSettings, SaveSettings } from './settings.js';
 import { PlayMoveSound, WakeSounds } from './sounds.js';
@@ -158,6 +159,7 @@ function Analyse() {
     const sign = chess.turn() === 'w' ? 1 : -1;
     state.mode = 'analysis';
     state.analysis = { index: game.index, sign, pv: [] };
+    $('analysis').dataset.fen = game.fen();
     ClearInfo();
     const verdict = Verdict(chess);
     if (verdict) {
@@ -541,6 +543,8 @@ startEngine({
     for (const id of ['new-game', 'analyse']) $(id).disabled = false;
     document.body.dataset.engine = 'ready';
     Render();
+    // Once the engine is loaded, so that the worker's copies come from the browser's cache.
+    KeepForOffline();
 }, (error) => {
     $('engine-status').textContent = `The engine did not start: ${error.message}`;
 });
