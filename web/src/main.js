@@ -249,13 +249,16 @@ function ShowPv(analysis) {
         } catch {
             return false;
         }
-        if (move.color === 'w' || ply === 0) line.append(`${label} `);
-        const button = document.createElement('button');
+        // A move number stays on the line of its move.
+        const step = document.createElement('span');
+        step.className = 'pv-step';
+        if (move.color === 'w' || ply === 0) step.append(`${label} `);
+        const button = step.appendChild(document.createElement('button'));
         button.type = 'button';
         button.className = 'pv-move';
         button.dataset.ply = ply;
         button.textContent = move.san;
-        line.append(button, ' ');
+        line.append(step, ' ');
         return true;
     });
     $('pv').replaceChildren(line);
