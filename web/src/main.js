@@ -72,8 +72,10 @@ function Render() {
     $('moves').dataset.uci = game.moves.map((move) => move.uci).join(' ');
     if (document.activeElement !== $('fen')) $('fen').value = game.fen();
     if (!analysed) {
+        // What was said of another position is no longer true here.
         evalBar.show(null);
         ClearInfo();
+        $('analysis-status').textContent = '';
     }
     $('go-start').disabled = $('go-back').disabled = game.index === 0;
     $('go-end').disabled = $('go-forward').disabled = game.atEnd;
