@@ -291,6 +291,7 @@ async function SetUpFen() {
     $('fen').removeAttribute('aria-invalid');
     ShowMessage('');
     if (read.fen === last) {
+        if (state.mode === 'game') EndGame('Game left for the analysis', '*');
         Analyse();
         return;
     }
