@@ -280,6 +280,8 @@ function PlayPv(plies) {
 // that the board never shows a position the engine refused. Until then the page stays on its
 // last good position, and the analysis of it goes on.
 async function SetUpFen() {
+    // Before the engine has started there is no one to take the position.
+    if (!state.engine) return;
     const typed = $('fen').value;
     const read = ReadFen(typed);
     const last = state.game.fen();
