@@ -168,8 +168,9 @@ deb:
 
 # The WebAssembly build, with Debian's emscripten, and the page that plays and analyses with it,
 # all in build/web: the engine module (kelvara.js with kelvara.wasm), which runs in a web worker
-# or as a command under Node, and the page, which esbuild bundles from web/ with the npm
-# packages that web/package-lock.json pins. `make serve` serves it on 127.0.0.1, at PORT;
+# or as a command under Node, the page, which esbuild bundles from web/ with the npm packages
+# that web/package-lock.json pins, and the kelvara npm package of web/package with the module,
+# packed as kelvara-<version>.tgz. `make serve` serves it on 127.0.0.1, at PORT;
 # `make test-web` tests the module under Node and the page in headless Chromium.
 WEB_DIR := build/web
 PORT ?= 8080

@@ -1,10 +1,11 @@
 // web/src/main.js: the page. A person plays a game against Kelvara, with a time per move or a
 // clock, or sets up a position from a FEN and lets it analyse. chess.js keeps the rules and
-// the game, cm-chessboard draws the board; the engine runs in a web worker (engine.js).
+// the game, cm-chessboard draws the board; the engine is the kelvara package, which runs it in
+// a web worker.
 import { Chess, validateFen } from 'chess.js';
 import { Chessboard, COLOR, FEN, INPUT_EVENT_TYPE } from 'cm-chessboard/src/Chessboard.js';
 import { Markers, MARKER_TYPE } from 'cm-chessboard/src/extensions/markers/Markers.js';
-import { StartEngine } from './engine.js';
+import { startEngine } from 'kelvara';
 
 const ClockTickMs = 100;
 
@@ -36,26 +37,54 @@ const state = {
 // For the page's tests and measurements.
 window.kelvaraPage = state;
 
-const engine = StartEngine('kelvara.js', {
-    ready(started) {
-        $('engine-status').textContent = `${started.name} is ready`;
-        document.body.dataset.engine = 'ready';
-        for (const button of document.querySelectorAll('button')) button.disabled = false;
-        ShowButtons();
-    },
-    line(line) {
+// The engine, once started; the buttons that use it are enabled then.
+let engine = null;
+// The search whose lines and answer the page wants: a number counted up for each search it
+// starts, so that the answer of one it replaced or abandoned is dropped.
+const search = { wanted: 0, running: false };
+
+startEngine({
+    onLine(line) {
         const log = $('engine-log');
         log.textContent = (log.textContent + line + '\n').split('\n').slice(-12).join('\n');
     },
-    info: ShowInfo,
-    message(text) {
-        ShowMessage(`Engine: ${text}`);
-    },
-    bestMove(move) {
-        if (state.mode === 'game') PlayEngineMove(move);
-        else if (state.mode === 'analysis') AnalysisStopped(move);
-    },
+}).then((started) => {
+    engine = started;
+    engine.onError((error) => ShowMessage(`Engine: ${error.message}`));
+    $('engine-status').textContent = `${engine.name} is ready`;
+    document.body.dataset.engine = 'ready';
+    for (const button of document.querySelectorAll('button')) button.disabled = false;
+    ShowButtons();
+}, (error) => {
+    $('engine-status').textContent = `The engine did not start: ${error.message}`;
 });
+
+// Searches the position; a running search is stopped first, and its answer is dropped.
+function Search(position, limits, answered) {
+    const wanted = ++search.wanted;
+    search.running = true;
+    const current = () => search.wanted === wanted;
+    engine.analyse(position, limits, (info) => {
+        if (current()) ShowInfo(info);
+    }).then((result) => {
+        if (!current()) return;
+        search.running = false;
+        answered(result.bestMove ?? '0000');
+    }, (error) => {
+        if (!current()) return;
+        search.running = false;
+        ShowMessage(`Engine: ${error.message}`);
+        ShowButtons();
+    });
+}
+
+// Stops the running search and drops its answer.
+function AbandonSearch() {
+    if (!search.running) return;
+    ++search.wanted;
+    search.running = false;
+    engine.stop();
+}
 
 // Messages
 
@@ -65,14 +94,14 @@ function ShowMessage(text) {
 }
 
 function ShowButtons() {
-    $('stop').disabled = !(state.mode === 'analysis' && engine.searching);
+    $('stop').disabled = !(state.mode === 'analysis' && search.running);
     $('resign').disabled = state.mode !== 'game';
 }
 
 // Game
 
 function NewGame() {
-    engine.abandon();
+    AbandonSearch();
     clearInterval(state.clockTimer);
     state.mode = 'game';
     state.game = new Chess();
@@ -105,14 +134,13 @@ function NextTurn() {
         return;
     }
     $('game-status').textContent = 'Kelvara is thinking…';
-    const moves = state.game.history({ verbose: true }).map(UciMove).join(' ');
-    const position = 'position startpos' + (moves ? ` moves ${moves}` : '');
-    let go = `go movetime ${state.moveTimeMs}`;
+    const moves = state.game.history({ verbose: true }).map(UciMove);
+    let limits = { movetime: state.moveTimeMs };
     if (state.clock) {
         const { w, b, incrementMs } = state.clock;
-        go = `go wtime ${Math.round(w)} btime ${Math.round(b)} winc ${incrementMs} binc ${incrementMs}`;
+        limits = { wtime: w, btime: b, winc: incrementMs, binc: incrementMs };
     }
-    engine.search(position, go);
+    Search({ fen: 'startpos', moves }, limits, PlayEngineMove);
     ShowButtons();
 }
 
@@ -190,7 +218,7 @@ function GameOver() {
 }
 
 function EndGame(result) {
-    engine.abandon();
+    AbandonSearch();
     clearInterval(state.clockTimer);
     board.disableMoveInput();
     state.mode = 'idle';
@@ -255,12 +283,12 @@ function Analyse() {
     board.setOrientation(fen.split(' ')[1] === 'b' ? COLOR.black : COLOR.white);
     ClearInfo();
     $('analysis-status').textContent = 'Analysing…';
-    engine.search(`position fen ${fen}`, 'go infinite');
+    Search(fen, { infinite: true }, AnalysisStopped);
     ShowButtons();
 }
 
 function StopAnalysis() {
-    if (state.mode !== 'analysis' || !engine.searching) return;
+    if (state.mode !== 'analysis' || !search.running) return;
     state.stopClickedAt = performance.now();
     engine.stop();
 }
@@ -286,7 +314,7 @@ function ShowInfo(info) {
     if (info.depth !== undefined) $('depth').textContent = `${info.depth}/${info.seldepth ?? info.depth}`;
     if (info.nodes !== undefined) $('nodes').textContent = info.nodes.toLocaleString('en');
     if (info.nps !== undefined) $('nps').textContent = `${(info.nps / 1000).toFixed(0)} kN/s`;
-    if (info.score !== undefined) $('score').textContent = ScoreText(info);
+    if (info.score !== undefined) $('score').textContent = ScoreText(info.score);
     if (info.pv) {
         $('pv').textContent = SanLine(state.analysisFen, info.pv);
         $('pv').dataset.uci = info.pv.join(' ');
@@ -294,11 +322,11 @@ function ShowInfo(info) {
 }
 
 // The score from White's side, in pawns or as a mate in moves.
-function ScoreText(info) {
+function ScoreText(score) {
     const sign = state.analysisFen.split(' ')[1] === 'b' ? -1 : 1;
-    const score = info.score * sign;
-    if (info.scoreKind === 'mate') return `${score > 0 ? '+' : '-'}M${Math.abs(score)}`;
-    return `${score > 0 ? '+' : ''}${(score / 100).toFixed(2)}`;
+    if (score.mate !== undefined) return `${score.mate * sign > 0 ? '+' : '-'}M${Math.abs(score.mate)}`;
+    const cp = score.cp * sign;
+    return `${cp > 0 ? '+' : ''}${(cp / 100).toFixed(2)}`;
 }
 
 // The moves as numbered standard notation from the position; stops at a move it cannot play.

@@ -1,0 +1,45 @@
+// node.js: the engine as a child process of Node, the module run as a command that reads UCI
+// on its standard input and writes its lines on its standard output. The module is the one
+// beside this file, or the path (or file: URL) that the option module gives.
+import { spawn } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
+import { Connect } from './dialogue.js';
+
+export { ParseInfo as parseInfo, PositionRefused } from './dialogue.js';
+
+// How long a quit engine has to end before it is killed.
+const QuitGraceMs = 2000;
+
+export function startEngine(options = {}) {
+    const module = options.module ?? new URL('./kelvara.js', import.meta.url);
+    const path = module instanceof URL || String(module).startsWith('file:') ? fileURLToPath(module) : String(module);
+    const child = spawn(process.execPath, [path], { stdio: ['pipe', 'pipe', 'inherit'] });
+    child.stdin.on('error', () => {});  // the engine has gone; its exit says so
+    return Connect({
+        send(line) {
+            if (child.stdin.writable) child.stdin.write(line + '\n');
+        },
+        listen(deliver, fail) {
+            let partial = '';
+            child.stdout.setEncoding('utf8');
+            child.stdout.on('data', (text) => {
+                const lines = (partial + text).split('\n');
+                partial = lines.pop();
+                for (const line of lines) deliver(line);
+            });
+            child.on('error', (error) => fail(error));
+            child.on('close', (code, signal) => fail(new Error(`the engine ended with ${signal ?? `status ${code}`}`)));
+        },
+        close() {
+            if (child.exitCode !== null || child.signalCode !== null) return undefined;
+            return new Promise((resolve) => {
+                const timer = setTimeout(() => child.kill(), QuitGraceMs);
+                child.once('close', () => {
+                    clearTimeout(timer);
+                    resolve();
+                });
+                child.stdin.end();
+            });
+        },
+    }, options);
+}
