@@ -8,28 +8,20 @@ import { Chess, DEFAULT_POSITION } from 'chess.js';
 const SevenTagRoster = ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'];
 const LineWidth = 80;
 
-// The game of the text: { headers, startFen, moves: [{ san, uci, before, after, color }] },
-// or { error } saying why there is none.
+// The chess.js game of the text, headers and all, as { chess }, or { error } saying why there
+// is none.
 export function ReadPgn(text) {
     if (text.trim() === '') return { error: 'There is no PGN to read' };
-    const game = new Chess();
+    const chess = new Chess();
     try {
-        game.loadPgn(text);
+        chess.loadPgn(text);
     } catch (error) {
         return { error: `Not a PGN chess.js can read: ${error.message}` };
     }
-    const headers = game.getHeaders();
-    const moves = game.history({ verbose: true }).map((move) => ({
-        san: move.san,
-        uci: move.lan,
-        before: move.before,
-        after: move.after,
-        color: move.color,
-    }));
-    return { headers, startFen: headers.FEN ?? DEFAULT_POSITION, moves };
+    return { chess };
 }
 
-// The game as PGN text. game: { headers, startFen, moves: [san] }; review, when there is one:
+// The game as PGN text. game: { headers, startFen, moves: [{ san }] }; review, when there is one:
 // { evaluations: [per position from the start, from White's side, or null],
 //   moves: [per move, null or { kind, mark }], bestMoves: [per position, UCI or ''] }.
 export function WritePgn(game, review = null) {
@@ -37,7 +29,7 @@ export function WritePgn(game, review = null) {
     const board = new Chess(startFen);
     const tokens = [];
     let anchor = true;  // whether the next move needs its number, as a black move after a comment does
-    game.moves.forEach((san, i) => {
+    game.moves.forEach(({ san }, i) => {
         const before = board.fen();
         const number = board.moveNumber();
         const white = board.turn() === 'w';

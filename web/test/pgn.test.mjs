@@ -14,23 +14,17 @@ const Headers = `[Event "Club Open"]
 [TimeControl "180+2"]
 `;
 
-test('a PGN read: headers kept, moves with their positions; marks, comments and variations read past', () => {
-    const game = ReadPgn(`${Headers}
+test('a PGN read: headers kept; marks, comments and variations read past', () => {
+    const { chess, error } = ReadPgn(`${Headers}
 1. e4 { [%eval 0.35] } 1... e5?! 2. Nf3 $1 Nc6 (2... d6 3. d4) 3. Bb5?? a6 1-0`);
-    assert.equal(game.error, undefined);
-    assert.equal(game.headers.TimeControl, '180+2');
-    assert.equal(game.headers.Result, '1-0');
-    assert.deepEqual(game.moves.map((move) => move.san), ['e4', 'e5', 'Nf3', 'Nc6', 'Bb5', 'a6']);
-    assert.deepEqual(game.moves[1], {
-        san: 'e5', uci: 'e7e5', color: 'b',
-        before: 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1',
-        after: 'rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2',
-    });
-    assert.equal(game.startFen, 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1');
+    assert.equal(error, undefined);
+    assert.equal(chess.getHeaders().TimeControl, '180+2');
+    assert.equal(chess.getHeaders().Result, '1-0');
+    assert.deepEqual(chess.history(), ['e4', 'e5', 'Nf3', 'Nc6', 'Bb5', 'a6']);
     // A game from a position starts there.
-    const endgame = ReadPgn('[SetUp "1"]\n[FEN "8/5k2/8/3P4/8/8/5K2/8 b - - 0 1"]\n\n1... Ke7 2. Ke3 *');
-    assert.equal(endgame.startFen, '8/5k2/8/3P4/8/8/5K2/8 b - - 0 1');
-    assert.deepEqual(endgame.moves.map((move) => move.uci), ['f7e7', 'f2e3']);
+    const endgame = ReadPgn('[SetUp "1"]\n[FEN "8/5k2/8/3P4/8/8/5K2/8 b - - 0 1"]\n\n1... Ke7 2. Ke3 *').chess;
+    assert.equal(endgame.history({ verbose: true })[0].before, '8/5k2/8/3P4/8/8/5K2/8 b - - 0 1');
+    assert.deepEqual(endgame.history({ verbose: true }).map((move) => move.lan), ['f7e7', 'f2e3']);
 });
 
 test('a text that is no game is refused with the reason', () => {
@@ -44,7 +38,7 @@ test('written without a review: the tags in order, lines of 80, and read back th
     const headers = { White: 'Ann', Black: 'Bob', TimeControl: '300+3', Event: 'Casual', Date: '2026.12.31' };
     // A quote or backslash in a tag is escaped, as PGN has it (chess.js 1.4 reads neither back).
     assert.match(WritePgn({ headers: { Event: 'The "A\\B" Open' }, moves: [] }), /^\[Event "The \\"A\\\\B\\" Open"\]$/m);
-    const text = WritePgn({ headers, moves });
+    const text = WritePgn({ headers, moves: moves.map((san) => ({ san })) });
     const lines = text.split('\n');
     assert.deepEqual(lines.slice(0, 9), [
         '[Event "Casual"]', '[Site "?"]', '[Date "2026.12.31"]', '[Round "?"]', '[White "Ann"]',
@@ -55,12 +49,13 @@ test('written without a review: the tags in order, lines of 80, and read back th
     assert.match(text, /^1\. d4 d5 2\. c4 e6 3\. Nc3 /m);
     assert.match(text, / 11\. O-O Nxc3 \*\n$/);
     const back = ReadPgn(text);
-    assert.deepEqual(back.moves.map((move) => move.san), moves);
-    assert.equal(back.headers.TimeControl, '300+3');
+    assert.deepEqual(back.chess.history(), moves);
+    assert.equal(back.chess.getHeaders().TimeControl, '300+3');
 });
 
 test('written after a review: an eval after each move, the marks, the better move, the mate', () => {
-    const game = { headers: { White: 'Ann', Black: 'Bob' }, moves: ['e4', 'e5', 'Qh5', 'Nc6', 'Bc4', 'Nf6', 'Qxf7#'] };
+    const sans = ['e4', 'e5', 'Qh5', 'Nc6', 'Bc4', 'Nf6', 'Qxf7#'];
+    const game = { headers: { White: 'Ann', Black: 'Bob' }, moves: sans.map((san) => ({ san })) };
     const review = {
         evaluations: [{ cp: 20 }, { cp: 35 }, { cp: 30 }, { cp: -5 }, { cp: 0 }, { cp: 10 }, { mate: 1 }, { winner: 'w' }],
         moves: [null, null, { kind: 'inaccuracy', mark: '?!' }, null, null, { kind: 'blunder', mark: '??' }, null],
@@ -75,18 +70,17 @@ test('written after a review: an eval after each move, the marks, the better mov
     ].join('\n'));
     // The board's result stands where the game has none.
     assert.match(text, /^\[Result "1-0"\]$/m);
-    const back = ReadPgn(text);
-    assert.deepEqual(back.moves.map((move) => move.san), game.moves);
+    assert.deepEqual(ReadPgn(text).chess.history(), sans);
 });
 
 test('written from a position with Black to move, and a position reached twice keeps both evals', () => {
     const startFen = '6k1/5ppp/8/8/8/8/r4PPP/1R4K1 b - - 0 30';
-    const moves = ['Ra8', 'Rb2', 'Ra1+', 'Rb1', 'Ra8', 'Rb2', 'Ra1+'];
+    const moves = ['Ra8', 'Rb2', 'Ra1+', 'Rb1', 'Ra8', 'Rb2', 'Ra1+'].map((san) => ({ san }));
     const evaluations = [{ cp: -10 }, { cp: -12 }, { cp: -14 }, { cp: -16 }, { cp: -18 }, { mate: -2 }, { cp: -22 }, { cp: -24 }];
     const text = WritePgn({ headers: { Result: '*' }, startFen, moves }, { evaluations, moves: [], bestMoves: [] });
     assert.match(text, /^\[SetUp "1"\]\n\[FEN "6k1\/5ppp\/8\/8\/8\/8\/r4PPP\/1R4K1 b - - 0 30"\]$/m);
     assert.match(text, /^30\.\.\. Ra8 \{ \[%eval -0\.12\] \} 31\. Rb2 \{ \[%eval -0\.14\] \} 31\.\.\. Ra1\+/m);
     // 30... Ra8 and 32... Ra8 lead to the same position, each with its own evaluation.
     assert.match(text, /32\.\.\. Ra8 \{ \[%eval #-2\] \}/);
-    assert.equal(ReadPgn(text).moves.length, moves.length);
+    assert.equal(ReadPgn(text).chess.history().length, moves.length);
 });
