@@ -45,6 +45,7 @@ const copies = [
     [join(source, 'index.html'), 'index.html'],
     [join(board, 'pieces/standard.svg'), 'assets/pieces/standard.svg'],
     [join(board, 'extensions/markers/markers.svg'), 'assets/extensions/markers/markers.svg'],
+    [join(board, 'extensions/arrows/arrows.svg'), 'assets/extensions/arrows/arrows.svg'],
 ];
 for (const [from, to] of copies) {
     mkdirSync(dirname(join(target, to)), { recursive: true });

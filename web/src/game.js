@@ -98,23 +98,36 @@ export class Game {
     // game's next one only steps forward; another one replaces the moves after the shown
     // position. The new move record, or null if the move is not legal there.
     play(input) {
-        const chess = this.toChess(this.index);
+        const move = this.playAt(this.index, input);
+        if (move) this.changed();
+        return move;
+    }
+
+    // Plays the move after the game's last one, whichever position is shown; the shown
+    // position follows only from the last one. The new move record, or null if not legal.
+    append(input) {
+        const shown = this.atEnd ? null : this.index;
+        const move = this.playAt(this.moves.length, input);
+        if (!move) return null;
+        if (shown !== null) this.index = shown;
+        this.changed();
+        return move;
+    }
+
+    playAt(index, input) {
+        const chess = this.toChess(index);
         let move;
         try {
             move = chess.move(input);
         } catch {
             return null;
         }
-        const next = this.moves[this.index];
-        if (next && next.uci === move.lan) {
-            ++this.index;
-        } else {
-            this.moves.length = this.index;
+        if (this.moves[index]?.uci !== move.lan) {
+            this.moves.length = index;
             this.moves.push(MoveRecord(move));
-            this.index = this.moves.length;
         }
-        this.changed();
-        return this.moves[this.index - 1];
+        this.index = index + 1;
+        return this.moves[index];
     }
 
     // Removes the last `count` moves of the game and shows its new last position.
