@@ -9,6 +9,8 @@ import { Game } from './game.js';
 import { FillLevels, LevelLimits } from './levels.js';
 import { MoveList } from './move-list.js';
 import { GameEnd, ReadFen, Verdict } from './position.js';
+import { MountPgnPanel } from './pgn-panel.js';
+import { MountReviewPanel } from './review-panel.js';
 import { BindSettings, LoadSettings, SaveSettings } from './settings.js';
 import { PlayMoveSound, WakeSounds } from './sounds.js';
 
@@ -29,6 +31,8 @@ const state = {
     // it up, so the lines of one replaced or dropped never reach the page.
     search: 0,
     searching: false,
+    // While a review of the game runs, the engine is the review's.
+    reviewing: false,
     // The analysed position: its index in the game, the principal variation and the best move.
     analysis: null,
     settings: LoadSettings(),
@@ -85,6 +89,9 @@ function RenderButtons() {
     $('resign').disabled = !inGame;
     $('take-back').disabled = !inGame || state.game.length <= state.gameFrom;
     $('play-from-here').disabled = inGame;
+    // A review has the engine while it runs.
+    $('new-game').disabled = $('analyse').disabled = state.reviewing;
+    if (state.reviewing) $('play-from-here').disabled = true;
 }
 
 // Who may move on the board: the person in a game, at its last position on their turn; in an
@@ -271,6 +278,7 @@ function PlayPv(plies) {
 // that the board never shows a position the engine refused. Until then the page stays on its
 // last good position, and the analysis of it goes on.
 async function SetUpFen() {
+    if (state.reviewing) return;
     const read = ReadFen($('fen').value);
     const last = state.game.fen();
     if (read.error) {
@@ -472,6 +480,33 @@ function ShowClocks() {
     }
 }
 
+// PGN and review
+
+// A game loaded from PGN: the page leaves what it was doing and shows the game's last position.
+function LoadGame(chess) {
+    if (state.mode === 'game') EndGame('Game left for the loaded one', '*');
+    DropSearch();
+    state.mode = 'idle';
+    state.analysis = null;
+    state.game.setFromChess(chess);
+    $('analysis-status').textContent = '';
+    Render();
+}
+
+// While a review runs it has the engine: a game in play ends and the analysis stops, to be
+// started again when wanted.
+function Reviewing(running) {
+    state.reviewing = running;
+    if (running) {
+        if (state.mode === 'game') EndGame('Game left for the review', '*');
+        DropSearch();
+        state.mode = 'idle';
+        $('analysis-status').textContent = '';
+        ClearInfo();
+    }
+    RenderButtons();
+}
+
 // Settings and schemes
 
 function SettingChanged(key) {
@@ -532,6 +567,10 @@ startEngine().then((engine) => {
     });
     $('engine-status').textContent = `${engine.name ?? 'Kelvara'} is ready`;
     for (const id of ['new-game', 'analyse']) $(id).disabled = false;
+    const review = MountReviewPanel($('review-panel'), {
+        game: state.game, engine, movesElement: $('moves'), goTo: GoTo, running: Reviewing,
+    });
+    MountPgnPanel($('pgn-panel'), { game: state.game, engine, load: LoadGame, reviewPanel: review });
     document.body.dataset.engine = 'ready';
     Render();
 }, (error) => {

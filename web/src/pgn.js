@@ -35,9 +35,9 @@ export function WritePgn(game, review = null) {
         const white = board.turn() === 'w';
         const move = board.move(san);
         const reviewed = review?.moves?.[i];
-        if (white) tokens.push(`${number}.`);
-        else if (anchor) tokens.push(`${number}...`);
-        tokens.push(move.san + (reviewed?.mark ?? ''));
+        // A move and its number stay on one line.
+        const prefix = white ? `${number}. ` : anchor ? `${number}... ` : '';
+        tokens.push(prefix + move.san + (reviewed?.mark ?? ''));
         const comment = MoveComment(before, move, review?.evaluations?.[i + 1], reviewed,
             review?.bestMoves?.[i]);
         if (comment) tokens.push(`{ ${comment} }`);
