@@ -67,7 +67,8 @@ export function EvalText(evaluation) {
     return (evaluation.cp / 100).toFixed(2);
 }
 
-function SanOf(fen, uci) {
+// The move in standard notation, '' where it is none of the position's.
+export function SanOf(fen, uci) {
     try {
         return new Chess(fen).move({ from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci[4] }).san;
     } catch {

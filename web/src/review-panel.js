@@ -3,7 +3,7 @@
 // to the position), the marks of the moves in the move list and the summary per side.
 import { ClassifyGame, CpCap, CurveSlope, Thresholds } from './classify.js';
 import { GraphSvg } from './graph.js';
-import { EvalText } from './pgn.js';
+import { EvalText, SanOf } from './pgn.js';
 import { CancelToken, DefaultLimits, ReviewPositions } from './review.js';
 
 // The searches a person can choose: the input's label, its default and bounds, and the
@@ -16,7 +16,13 @@ const Kinds = {
     time: { label: 'Seconds a position', value: 0.5, min: 0.05, max: 60, step: 0.05,
         limits: (value) => ({ movetime: Math.round(value * 1000) }), text: (value) => `${value} s` },
 };
-const Classes = Thresholds.map((threshold) => threshold.name).reverse();  // inaccuracy first
+// The rows of the summary, by the fields of a side's summary.
+const SummaryRows = [
+    { key: 'inaccuracy', label: 'Inaccuracies ?!' },
+    { key: 'mistake', label: 'Mistakes ?' },
+    { key: 'blunder', label: 'Blunders ??' },
+    { key: 'averageCpLoss', label: 'Average centipawn loss' },
+];
 
 const Markup = `
   <h2 id="review-heading">Review</h2>
@@ -36,9 +42,9 @@ const Markup = `
   </div>
   <p id="review-status" role="status"></p>
   <div id="review-graph"></div>
+  <p id="review-move"></p>
   <table id="review-summary" hidden>
-    <thead><tr><th scope="col"></th><th scope="col">Inaccuracies ?!</th><th scope="col">Mistakes ?</th>
-      <th scope="col">Blunders ??</th><th scope="col">Average centipawn loss</th></tr></thead>
+    <thead><tr><td></td><th scope="col">White</th><th scope="col">Black</th></tr></thead>
     <tbody></tbody>
   </table>
   <details id="review-help">
@@ -52,7 +58,8 @@ const Markup = `
     <p>A move that loses ${Thresholds[2].least} points or more is an inaccuracy (?!),
     ${Thresholds[1].least} or more a mistake (?), ${Thresholds[0].least} or more a blunder (??).
     The average centipawn loss of a side is over its moves, with the same cap.</p>
-    <p>By default each position gets a search of a fixed number of nodes. Kelvara's searches
+    <p>By default each position gets a search of a fixed number of nodes,
+    ${DefaultLimits.nodes.toLocaleString('en')}, from an empty table. Kelvara's searches
     visit the same nodes in every build: the WebAssembly engine in this page prints the very
     lines of the native program. So the same game reviewed at the same number of nodes gets the
     same graph and the same marks on any machine and in any browser. A depth a position also
@@ -191,6 +198,7 @@ export function MountReviewPanel(root, { game, engine, movesElement, goTo, runni
                 count: review.count, evaluations: review.evaluations, kinds, labels, current: game.index,
             });
         }
+        $('review-move').textContent = review ? ShownMove(game, review, classes) : '';
         ShowSummary(review?.done ? classes : null);
         MarkMoves();
     }
@@ -200,16 +208,13 @@ export function MountReviewPanel(root, { game, engine, movesElement, goTo, runni
         const body = $('review-summary').tBodies[0];
         body.replaceChildren();
         if (!classes) return;
-        for (const [side, name] of [['w', 'White'], ['b', 'Black']]) {
-            const summary = classes.sides[side];
+        for (const { key, label } of SummaryRows) {
             const row = body.insertRow();
-            row.dataset.side = side;
+            row.dataset.row = key;
             const header = row.appendChild(document.createElement('th'));
             header.scope = 'row';
-            header.textContent = name;
-            for (const value of [...Classes.map((name) => summary[name]), summary.averageCpLoss]) {
-                row.insertCell().textContent = String(value);
-            }
+            header.textContent = label;
+            for (const side of ['w', 'b']) row.insertCell().textContent = String(classes.sides[side][key]);
         }
     }
 
@@ -249,15 +254,33 @@ function GameKey(game) {
     return [game.startFen, ...game.moves.map((move) => move.uci)].join(' ');
 }
 
-// "12. Nf3?! +0.35" for a column of the graph.
+// What the review says of the move into the shown position: "22… g5??: a blunder, 45 points
+// of expected score lost (+0.10 → +6.80); Rd7 was best."
+function ShownMove(game, review, classes) {
+    const index = game.index;
+    const move = classes.moves[index - 1];
+    if (!move?.kind) return PositionLabel(game, index, review, classes);
+    const [before, after] = review.evaluations.slice(index - 1, index + 1).map(ScoreText);
+    const best = SanOf(game.fen(index - 1), review.bestMoves[index - 1]);
+    return `${MoveName(game, index, classes)}: ${move.kind === 'inaccuracy' ? 'an' : 'a'} ${move.kind}, ` +
+        `${Math.round(move.loss)} points of expected score lost (${before} → ${after})` +
+        (best ? `; ${best} was best.` : '.');
+}
+
+// "12. Nf3?!: +0.35" for a column of the graph.
 function PositionLabel(game, index, review, classes) {
     const evaluation = review.evaluations[index];
-    let score = '…';
-    if (evaluation) {
-        score = evaluation.winner ? 'checkmate' : EvalText(evaluation);
-        if (evaluation.cp > 0) score = `+${score}`;
-    }
-    if (index === 0) return `Start: ${score}`;
-    const move = game.moves[index - 1];
-    return `${game.moveLabel(index)} ${move.san}${classes.moves[index - 1]?.mark ?? ''}: ${score}`;
+    return `${MoveName(game, index, classes)}: ${evaluation ? ScoreText(evaluation) : '…'}`;
+}
+
+// "12. Nf3?!", or "Start" for the starting position.
+function MoveName(game, index, classes) {
+    if (index === 0) return 'Start';
+    return `${game.moveLabel(index)} ${game.moves[index - 1].san}${classes.moves[index - 1]?.mark ?? ''}`;
+}
+
+function ScoreText(evaluation) {
+    if (evaluation.winner) return 'checkmate';
+    const text = EvalText(evaluation);
+    return evaluation.cp > 0 ? `+${text}` : text;
 }

@@ -76,8 +76,12 @@ test('a pasted PGN reviewed: progress, graph, marks and summary; the graph click
     assert.equal(await blunder.getAttribute('data-mark'), '??');
     assert.equal(await blunder.textContent(), 'Nf6??');
     assert.match(await blunder.getAttribute('aria-label'), /Nf6, blunder$/);
-    const black = await page.locator('#review-summary tr[data-side=b] td').allTextContents();
-    assert.equal(black[2], '1', `Black's blunders: ${black}`);
+    assert.deepEqual(await page.locator('#review-summary tr[data-row=blunder] td').allTextContents(), ['0', '1']);
+    // The last position is shown: the mate, and the move before it is the blunder.
+    assert.equal(await page.textContent('#review-move'), '4. Qxf7#: checkmate');
+    await page.click('#moves button[data-index="6"]');
+    assert.match(await page.textContent('#review-move'),
+        /^3… Nf6\?\?: a blunder, \d+ points of expected score lost \([+-]?\d\.\d\d → #1\); (g6|Qe7|Qf6) was best\.$/);
     assert.equal(await page.isEnabled('#review-start'), true);
     assert.equal(await page.isDisabled('#review-cancel'), true);
 
