@@ -1,7 +1,8 @@
 // web/src/main.js: the page. It holds the one state record — the game shown, what the page is
 // doing (a game against Kelvara, an analysis of the shown position, or nothing) and the search
-// it wants the engine's lines of — wires the parts to it and renders them from it.
-import { startEngine } from 'kelvara';
+// it wants the engine's lines of — wires the parts to it and renders them from it. The engine
+// is the kelvara package, which runs it in a web worker.
+import { PositionRefused, startEngine } from 'kelvara';
 import { BoardView } from './board-view.js';
 import { Clock, ClockText } from './clock.js';
 import { EvalBar, ScoreText } from './eval-bar.js';
@@ -51,8 +52,7 @@ const moveList = new MoveList($('moves'), GoTo);
 
 // Rendering
 
-// Renders the page from the state. Resolves once the board shows the position, when a person
-// may move on it: a click while its pieces still move would be lost.
+// Renders the page from the state. Resolves once the board shows the position.
 function Render() {
     const game = state.game;
     const chess = game.toChess(game.index);
@@ -63,7 +63,7 @@ function Render() {
         check: chess.inCheck() ? KingSquare(chess, chess.turn()) : null,
         bestMove: analysed?.pv?.[0],
     });
-    board.allowInput(null);
+    board.allowInput(InputSide(chess));
     moveList.render(game);
     $('moves').dataset.uci = game.moves.map((move) => move.uci).join(' ');
     if (document.activeElement !== $('fen')) $('fen').value = game.fen();
@@ -74,12 +74,7 @@ function Render() {
     $('go-start').disabled = $('go-back').disabled = game.index === 0;
     $('go-end').disabled = $('go-forward').disabled = game.atEnd;
     RenderButtons();
-    const index = game.index;
-    const length = game.length;
-    return shown.then(() => {
-        // A later change renders again and sets the input itself.
-        if (game === state.game && index === game.index && length === game.length) board.allowInput(InputSide(chess));
-    });
+    return shown;
 }
 
 function RenderButtons() {
@@ -279,7 +274,8 @@ function PlayPv(plies) {
 // last good position, and the analysis of it goes on.
 async function SetUpFen() {
     if (state.reviewing) return;
-    const read = ReadFen($('fen').value);
+    const typed = $('fen').value;
+    const read = ReadFen(typed);
     const last = state.game.fen();
     if (read.error) {
         ShowMessage(`Not a valid FEN: ${read.error}. Still on ${last}`);
@@ -299,8 +295,9 @@ async function SetUpFen() {
         await state.engine.analyse(read.fen, { depth: 1 });
     } catch (error) {
         if (id !== state.search) return;
-        ShowMessage(`The engine refused the position: ${error.message.replace(/^position ignored: /, '')}. ` +
-            `Still on ${last}`);
+        ShowMessage(error instanceof PositionRefused
+            ? `The engine refused the position: ${error.message.replace(/^position ignored: /, '')}. Still on ${last}`
+            : `Engine: ${error.message}`);
         $('fen').setAttribute('aria-invalid', 'true');
         state.searching = false;
         if (wasAnalysing) Analyse();
@@ -309,7 +306,8 @@ async function SetUpFen() {
     if (id !== state.search) return;
     if (state.mode === 'game') EndGame('Game left for the analysis', '*');
     state.game.reset(read.fen);
-    $('fen').value = state.game.fen();
+    // The field takes the position's FEN unless a person typed on meanwhile.
+    if ($('fen').value === typed) $('fen').value = state.game.fen();
     Analyse();
 }
 
@@ -559,13 +557,15 @@ for (const type of ['pointerdown', 'keydown']) {
 }
 
 Render();
-startEngine().then((engine) => {
-    state.engine = engine;
-    engine.onLine((line) => {
+startEngine({
+    onLine(line) {
         const log = $('engine-log');
         log.textContent = (log.textContent + line + '\n').split('\n').slice(-12).join('\n');
-    });
-    $('engine-status').textContent = `${engine.name ?? 'Kelvara'} is ready`;
+    },
+}).then((engine) => {
+    state.engine = engine;
+    engine.onError((error) => ShowMessage(`Engine: ${error.message}`));
+    $('engine-status').textContent = `${engine.name} is ready`;
     for (const id of ['new-game', 'analyse']) $(id).disabled = false;
     const review = MountReviewPanel($('review-panel'), {
         game: state.game, engine, movesElement: $('moves'), goTo: GoTo, running: Reviewing,

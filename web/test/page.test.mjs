@@ -13,6 +13,7 @@ const BadFen = 'rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 
 test('the page loads and the engine answers uciok', async (t) => {
     const page = await OpenPage(t, shared);
+    assert.match(await page.textContent('#engine-log'), /^id name Kelvara 5\.1\.0$[\s\S]*^uciok$/m);
     assert.equal(await page.textContent('#engine-status'), 'Kelvara 5.1.0 is ready');
 });
 
