@@ -1,11 +1,13 @@
 // web/build.mjs: builds the page into the folder given (build/web, where the engine's build
 // left the module, kelvara.js and kelvara.wasm): esbuild bundles the page's script with
-// chess.js, cm-chessboard and the kelvara package, and its styles with the board's; the page
-// and the board's sprites are copied. Then the kelvara package is packed beside them.
+// chess.js, cm-chessboard and the kelvara package, and its styles with the board's; the page,
+// its manifest and icons and the board's sprites are copied, and the service worker that keeps
+// them all for use offline is written. Then the kelvara package is packed beside them.
 import { build } from 'esbuild';
 import { copyFileSync, existsSync, mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { WriteServiceWorker } from './offline.mjs';
 import { PackEngine } from './pack.mjs';
 
 const source = dirname(fileURLToPath(import.meta.url));
@@ -43,6 +45,8 @@ await build({
 const board = join(source, 'node_modules/cm-chessboard/assets');
 const copies = [
     [join(source, 'index.html'), 'index.html'],
+    [join(source, 'manifest.webmanifest'), 'manifest.webmanifest'],
+    ...['icon.svg', 'icon-192.png', 'icon-512.png'].map((icon) => [join(source, 'icons', icon), `icons/${icon}`]),
     [join(board, 'pieces/standard.svg'), 'assets/pieces/standard.svg'],
     [join(board, 'extensions/markers/markers.svg'), 'assets/extensions/markers/markers.svg'],
     [join(board, 'extensions/arrows/arrows.svg'), 'assets/extensions/arrows/arrows.svg'],
@@ -51,5 +55,5 @@ for (const [from, to] of copies) {
     mkdirSync(dirname(join(target, to)), { recursive: true });
     copyFileSync(from, join(target, to));
 }
-
+WriteServiceWorker(target);
 console.log(`packed ${PackEngine(target)}`);

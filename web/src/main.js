@@ -9,8 +9,9 @@ import { EvalBar, ScoreText } from './eval-bar.js';
 import { Game } from './game.js';
 import { FillLevels, LevelLimits } from './levels.js';
 import { MoveList } from './move-list.js';
-import { GameEnd, ReadFen, Verdict } from './position.js';
+import { KeepForOffline } from './offline.js';
 import { MountPgnPanel } from './pgn-panel.js';
+import { GameEnd, ReadFen, Verdict } from './position.js';
 import { MountReviewPanel } from './review-panel.js';
 import { BindSettings, LoadSettings, SaveSettings } from './settings.js';
 import { PlayMoveSound, WakeSounds } from './sounds.js';
@@ -573,6 +574,8 @@ startEngine({
     MountPgnPanel($('pgn-panel'), { game: state.game, engine, load: LoadGame, reviewPanel: review });
     document.body.dataset.engine = 'ready';
     Render();
+    // Once the engine is loaded, so that the worker's copies come from the browser's cache.
+    KeepForOffline();
 }, (error) => {
     $('engine-status').textContent = `The engine did not start: ${error.message}`;
 });

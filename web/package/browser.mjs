@@ -1,10 +1,10 @@
-// browser.js: the engine in a web worker of its own. Each message to the worker is one UCI
+// browser.mjs: the engine in a web worker of its own. Each message to the worker is one UCI
 // line and each message from it one output line. The module (kelvara.js, which fetches
 // kelvara.wasm from beside itself) is taken from beside this file, which a bundler leaves
 // beside the bundle, or from the URL that the option module gives.
-import { Connect } from './dialogue.js';
+import { Connect } from './dialogue.mjs';
 
-export { ParseInfo as parseInfo, PositionRefused } from './dialogue.js';
+export { ParseInfo as parseInfo, PositionRefused } from './dialogue.mjs';
 
 export function startEngine(options = {}) {
     let worker;

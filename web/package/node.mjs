@@ -1,11 +1,11 @@
-// node.js: the engine as a child process of Node, the module run as a command that reads UCI
+// node.mjs: the engine as a child process of Node, the module run as a command that reads UCI
 // on its standard input and writes its lines on its standard output. The module is the one
 // beside this file, or the path (or file: URL) that the option module gives.
 import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { Connect } from './dialogue.js';
+import { Connect } from './dialogue.mjs';
 
-export { ParseInfo as parseInfo, PositionRefused } from './dialogue.js';
+export { ParseInfo as parseInfo, PositionRefused } from './dialogue.mjs';
 
 // How long a quit engine has to end before it is killed.
 const QuitGraceMs = 2000;

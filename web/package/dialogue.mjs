@@ -1,4 +1,4 @@
-// dialogue.js: the conversation with the engine in UCI, whatever carries the lines (a web
+// dialogue.mjs: the conversation with the engine in UCI, whatever carries the lines (a web
 // worker in a browser, a child process under Node). Every "go" is answered by one "bestmove",
 // in order, so the searches sent wait in a queue: the oldest is the one the engine's lines
 // are about.
@@ -19,6 +19,9 @@ const RefusalPrefixes = ['info string position ignored: ', 'info string illegal 
 const Limits = ['wtime', 'btime', 'winc', 'binc', 'movestogo', 'depth', 'nodes', 'movetime', 'mate'];
 
 const MovePattern = /^[a-h][1-8][a-h][1-8][nbrq]?$/;
+
+// How long quit waits for the answer of a running search before it ends the engine.
+const QuitWaitMs = 2000;
 
 // The fields of an "info" line: numbers, the score as { cp } or { mate } (with bound
 // 'lower' or 'upper' when the line says so), the principal variation as an array of moves.
@@ -98,6 +101,18 @@ export function Connect(transport, options = {}) {
 
         const Transmit = (line) => transport.send(line);
 
+        // A callback that throws is reported as uncaught, after the line has been dealt with,
+        // so that the engine's answers still reach their searches.
+        function Call(callback, value) {
+            try {
+                callback(value);
+            } catch (error) {
+                queueMicrotask(() => {
+                    throw error;
+                });
+            }
+        }
+
         function Search(fields = {}) {
             const search = { last: null, refused: '', stopped: false, superseded: false, ...fields };
             search.done = new Promise((settled) => { search.settled = settled; });
@@ -113,7 +128,7 @@ export function Connect(transport, options = {}) {
                 search.reject?.(failure);
                 search.settled();
             }
-            if (!closing) for (const listener of errorListeners) listener(error);
+            if (!closing) for (const listener of errorListeners) Call(listener, error);
         }
 
         // Ends the newest search, unless it was stopped already; the older ones were stopped
@@ -150,13 +165,13 @@ export function Connect(transport, options = {}) {
         }
 
         function Deliver(line) {
-            for (const listener of listeners) listener(line);
+            for (const listener of listeners) Call(listener, line);
             const current = searches[0];
             if (line.startsWith('info depth ')) {
                 if (!current || current.refused) return;
                 const info = ParseInfo(line);
                 current.last = info;
-                if (!current.superseded) current.onInfo?.(info);
+                if (!current.superseded && current.onInfo) Call(current.onInfo, info);
             } else if (line.startsWith('bestmove')) {
                 Answer(line);
             } else if (RefusalPrefixes.some((prefix) => line.startsWith(prefix))) {
@@ -222,7 +237,9 @@ export function Connect(transport, options = {}) {
                     if (!failure) {
                         const answered = engine.stop();
                         Transmit('quit');
-                        await Promise.race([answered, new Promise((done) => setTimeout(done, 2000))]);
+                        let timer;
+                        await Promise.race([answered, new Promise((done) => { timer = setTimeout(done, QuitWaitMs); })]);
+                        clearTimeout(timer);
                     }
                     await transport.close();
                     Fail(new Error('the engine has quit'));
