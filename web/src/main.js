@@ -488,6 +488,8 @@ function LoadGame(chess) {
     state.mode = 'idle';
     state.analysis = null;
     state.game.setFromChess(chess);
+    $('clocks').hidden = true;
+    $('game-status').textContent = '';
     $('analysis-status').textContent = '';
     Render();
 }
@@ -496,14 +498,16 @@ function LoadGame(chess) {
 // started again when wanted.
 function Reviewing(running) {
     state.reviewing = running;
-    if (running) {
-        if (state.mode === 'game') EndGame('Game left for the review', '*');
-        DropSearch();
-        state.mode = 'idle';
-        $('analysis-status').textContent = '';
-        ClearInfo();
+    if (!running) {
+        RenderButtons();
+        return;
     }
-    RenderButtons();
+    if (state.mode === 'game') EndGame('Game left for the review', '*');
+    DropSearch();
+    state.mode = 'idle';
+    state.analysis = null;
+    $('analysis-status').textContent = '';
+    Render();
 }
 
 // Settings and schemes

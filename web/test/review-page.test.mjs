@@ -138,6 +138,14 @@ test('a PGN file opened, its review cancelled: the positions done stay, and the 
     await page.waitForFunction(() => Number(document.getElementById('review-progress').value) >= 3, null, { timeout: 20000 });
     assert.equal(await page.getAttribute('#review-panel', 'data-review'), 'running');
     assert.equal(await page.isDisabled('#review-start'), true);
+    // The review has the engine: no analysis or game may take it, and moving through the game
+    // starts no analysis.
+    for (const id of ['#analyse', '#new-game', '#play-from-here']) assert.equal(await page.isDisabled(id), true, id);
+    await page.click('#moves button[data-index="10"]');
+    await page.keyboard.press('Home');
+    await page.waitForSelector('#review-graph .graph-current[x1="0"]', { state: 'attached' });
+    assert.equal(await page.textContent('#analysis-status'), '');
+    assert.equal(await page.getAttribute('#review-panel', 'data-review'), 'running');
     await page.click('#review-cancel');
     await page.waitForSelector('#review-panel[data-review=cancelled]', { timeout: 2000 });
     const [, done] = (await page.textContent('#review-status')).match(/^Cancelled after (\d+) of 81 positions$/);
@@ -173,4 +181,24 @@ test('a PGN that is none, or from a position the engine refuses, leaves the game
         await page.evaluate(() => { document.getElementById('pgn-status').textContent = ''; });
     }
     await AssertShows(page, Placement(['e4', 'e5', 'Nf3']).placement);
+});
+
+test('a review started during a game ends the game and reviews it; its PGN has the headers of the game', async (t) => {
+    const page = await OpenPage(t, shared);
+    await page.selectOption('#side', 'w');
+    await page.click('#new-game');
+    await page.waitForFunction(() => document.getElementById('game-status').textContent === 'Your move');
+    await ClickSquare(page, 'e2');
+    await ClickSquare(page, 'e4');
+    await page.waitForFunction(() => document.getElementById('moves').dataset.uci.split(' ').length === 2, null,
+        { timeout: 10000 });
+    await page.waitForFunction(() => document.getElementById('game-status').textContent === 'Your move');
+    await page.fill('#review-amount', '5000');
+    await page.click('#review-start');
+    await page.waitForSelector('#review-panel[data-review=done]', { timeout: 10000 });
+    assert.equal(await page.textContent('#game-status'), 'Game left for the review');
+    assert.equal(await page.isDisabled('#resign'), true);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#pgn-download')]);
+    const pgn = await readFile(await download.path(), 'utf8');
+    assert.match(pgn, /^\[Event "Game against Kelvara"\]\n\[Site "\?"\]\n\[Date "\d{4}\.\d\d\.\d\d"\]\n\[Round "\?"\]\n\[White "Player"\]\n\[Black "Kelvara"\]\n\[Result "\*"\]\n\[TimeControl "[^"]+"\]\n\n1\. e4 \{ \[%eval -?\d+\.\d\d\] \} 1\.\.\. \S+ \{ \[%eval -?\d+\.\d\d\] \} \*\n$/);
 });
