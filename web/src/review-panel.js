@@ -111,11 +111,12 @@ export function MountReviewPanel(root, { game, engine, movesElement, goTo, runni
             Say(`${chosen.label}: from ${chosen.min} to ${chosen.max}`);
             return;
         }
-        const fens = Array.from({ length: game.length + 1 }, (_, i) => game.fen(i));
+        const moves = game.moves.map((move) => move.uci);
+        const positions = Array.from({ length: moves.length + 1 }, (_, i) => ({ fen: game.startFen, moves: moves.slice(0, i) }));
         review = {
             key: GameKey(game),
-            count: fens.length,
-            firstTurn: fens[0].split(' ')[1],
+            count: positions.length,
+            firstTurn: game.startFen.split(' ')[1],
             evaluations: [],
             bestMoves: [],
             classes: null,
@@ -132,7 +133,7 @@ export function MountReviewPanel(root, { game, engine, movesElement, goTo, runni
         const startedAt = performance.now();
         let outcome;
         try {
-            outcome = await ReviewPositions(engine, fens, chosen.limits(amount), {
+            outcome = await ReviewPositions(engine, positions, chosen.limits(amount), {
                 token,
                 onProgress({ done, evaluation, bestMove }) {
                     mine.evaluations.push(evaluation);
@@ -156,10 +157,10 @@ export function MountReviewPanel(root, { game, engine, movesElement, goTo, runni
             Say(`The review stopped: ${outcome.error.message}`);
         } else if (outcome.complete) {
             root.dataset.review = 'done';
-            Say(`Reviewed ${fens.length} positions at ${chosen.text(amount)} each in ${seconds} s`);
+            Say(`Reviewed ${positions.length} positions at ${chosen.text(amount)} each in ${seconds} s`);
         } else {
             root.dataset.review = 'cancelled';
-            Say(`Cancelled after ${mine.evaluations.length} of ${fens.length} positions`);
+            Say(`Cancelled after ${mine.evaluations.length} of ${positions.length} positions`);
         }
         ShowReview();
     }

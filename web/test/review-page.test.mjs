@@ -105,9 +105,10 @@ test('a pasted PGN reviewed: progress, graph, marks and summary; the graph click
     const evals = [...pgn.matchAll(/\[%eval (\S+)\]/g)].map((match) => match[1]);
     const engine = await startEngine({ module: Module });
     t.after(() => engine.quit());
-    const history = new Chess();
-    history.loadPgn(Scholar);
-    const positions = [new Chess().fen(), ...history.history({ verbose: true }).map((move) => move.after)];
+    const game = new Chess();
+    game.loadPgn(Scholar);
+    const moves = game.history({ verbose: true }).map((move) => move.lan);
+    const positions = Array.from({ length: moves.length + 1 }, (_, i) => ({ fen: new Chess().fen(), moves: moves.slice(0, i) }));
     const underNode = await ReviewPositions(engine, positions, { nodes: 20000 });
     assert.deepEqual(evals, underNode.evaluations.slice(1, -1).map(EvalText));
     await page.click('#pgn-copy');

@@ -7,11 +7,12 @@ import { CancelToken, ReviewPositions } from '../src/review.js';
 
 const Start = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 const AfterE4 = 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1';
-const Mated = 'rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3';
+// The fool's mate, as the game's moves from the start.
+const Mated = { fen: Start, moves: ['f2f3', 'e7e5', 'g2g4', 'd8h4'] };
 const Stalemate = '7k/5Q2/6K1/8/8/8/8/8 b - - 0 1';
 
-// Answers each search with the score the test gives for its position; with hold set, a search
-// runs until stop().
+// Answers each search with the score the test gives for its position (a FEN, or the moves
+// from the start); with hold set, a search runs until stop().
 function FakeEngine(scores, { hold = false } = {}) {
     const engine = {
         sent: [],
@@ -27,7 +28,8 @@ function FakeEngine(scores, { hold = false } = {}) {
         analyse(fen, limits) {
             assert.equal(engine.running, null, 'a search started while one ran');
             engine.searches.push({ fen, limits });
-            const result = { bestMove: 'e2e4', ponder: 'e7e5', score: scores[fen], depth: 9, pv: ['e2e4'] };
+            const key = typeof fen === 'string' ? fen : fen.moves.join(' ');
+            const result = { bestMove: 'e2e4', ponder: 'e7e5', score: scores[key], depth: 9, pv: ['e2e4'] };
             return new Promise((resolve) => {
                 engine.running = () => {
                     engine.running = null;
@@ -41,20 +43,22 @@ function FakeEngine(scores, { hold = false } = {}) {
 }
 
 test('each position searched in turn at the limits, from a new game; the scores from White', async () => {
-    const engine = FakeEngine({ [Start]: { cp: 30 }, [AfterE4]: { mate: -3 } });
+    const afterF3 = { fen: Start, moves: ['f2f3'] };
+    const engine = FakeEngine({ [Start]: { cp: 30 }, [AfterE4]: { mate: -3 }, f2f3: { cp: 40 } });
     const progress = [];
-    const review = await ReviewPositions(engine, [Start, AfterE4, Mated, Stalemate], { nodes: 5000 },
+    const review = await ReviewPositions(engine, [Start, AfterE4, afterF3, Mated, Stalemate], { nodes: 5000 },
         { onProgress: (step) => progress.push(step) });
     assert.equal(engine.sent[0], 'ucinewgame');
-    assert.deepEqual(engine.searches, [{ fen: Start, limits: { nodes: 5000 } }, { fen: AfterE4, limits: { nodes: 5000 } }]);
-    // Black to move and mated in 3 is White mating in 3; the mate and the stalemate on the
-    // board need no search.
+    // The position with the moves to it goes to the engine as it is.
+    assert.deepEqual(engine.searches, [Start, AfterE4, afterF3].map((fen) => ({ fen, limits: { nodes: 5000 } })));
+    // Black to move and mated in 3 is White mating in 3, Black to move and 40 up is White 40
+    // down; the mate and the stalemate on the board need no search.
     assert.deepEqual(review, {
-        evaluations: [{ cp: 30 }, { mate: 3 }, { winner: 'b' }, { cp: 0 }],
-        bestMoves: ['e2e4', 'e2e4', '', ''],
+        evaluations: [{ cp: 30 }, { mate: 3 }, { cp: -40 }, { winner: 'b' }, { cp: 0 }],
+        bestMoves: ['e2e4', 'e2e4', 'e2e4', '', ''],
         complete: true,
     });
-    assert.deepEqual(progress.map((step) => `${step.done}/${step.total}`), ['1/4', '2/4', '3/4', '4/4']);
+    assert.deepEqual(progress.map((step) => `${step.done}/${step.total}`), ['1/5', '2/5', '3/5', '4/5', '5/5']);
     assert.deepEqual(progress[1].evaluation, { mate: 3 });
 });
 
