@@ -46,7 +46,8 @@ const board = join(source, 'node_modules/cm-chessboard/assets');
 const copies = [
     [join(source, 'index.html'), 'index.html'],
     [join(source, 'manifest.webmanifest'), 'manifest.webmanifest'],
-    ...['icon.svg', 'icon-192.png', 'icon-512.png'].map((icon) => [join(source, 'icons', icon), `icons/${icon}`]),
+    ...['icon.svg', 'icon-192.png', 'icon-512.png'].map((icon) =>
+        [join(source, 'icons', icon), `icons/${icon}`]),
     [join(board, 'pieces/standard.svg'), 'assets/pieces/standard.svg'],
     [join(board, 'extensions/markers/markers.svg'), 'assets/extensions/markers/markers.svg'],
     [join(board, 'extensions/arrows/arrows.svg'), 'assets/extensions/arrows/arrows.svg'],

@@ -10,7 +10,8 @@ const svg = readFileSync(join(folder, 'icon.svg'), 'utf8');
 const browser = await LaunchChromium();
 for (const size of [192, 512]) {
     const page = await browser.newPage({ viewport: { width: size, height: size } });
-    await page.setContent(`<style>body{margin:0}svg{display:block;width:${size}px;height:${size}px}</style>${svg}`);
+    const style = `body{margin:0}svg{display:block;width:${size}px;height:${size}px}`;
+    await page.setContent(`<style>${style}</style>${svg}`);
     await page.screenshot({ path: join(folder, `icon-${size}.png`) });
     await page.close();
 }

@@ -28,6 +28,7 @@ export function WriteServiceWorker(folder) {
     // The page's address is its folder; index.html is its name on the server.
     const urls = ['./', ...files.filter((file) => file !== 'index.html').map((file) => `./${file}`)];
     const worker = readFileSync(join(source, 'src/service-worker.js'), 'utf8');
-    writeFileSync(join(folder, Worker), `const Build = '${build}';\nconst Files = ${JSON.stringify(urls)};\n${worker}`);
+    const head = `const Build = '${build}';\nconst Files = ${JSON.stringify(urls)};\n`;
+    writeFileSync(join(folder, Worker), head + worker);
     return build;
 }

@@ -19,8 +19,9 @@ export function EngineVersion() {
 // Resolves to the tarball's path.
 export function PackEngine(target) {
     const manifest = JSON.parse(readFileSync(join(source, 'package/package.json'), 'utf8'));
-    if (manifest.version !== EngineVersion()) {
-        throw new Error(`web/package/package.json has version ${manifest.version}, the engine ${EngineVersion()}`);
+    const version = EngineVersion();
+    if (manifest.version !== version) {
+        throw new Error(`web/package/package.json has version ${manifest.version}, the engine ${version}`);
     }
     const stage = mkdtempSync(join(tmpdir(), 'kelvara-package-'));
     try {

@@ -238,7 +238,10 @@ export function Connect(transport, options = {}) {
                         const answered = engine.stop();
                         Transmit('quit');
                         let timer;
-                        await Promise.race([answered, new Promise((done) => { timer = setTimeout(done, QuitWaitMs); })]);
+                        const waited = new Promise((done) => {
+                            timer = setTimeout(done, QuitWaitMs);
+                        });
+                        await Promise.race([answered, waited]);
                         clearTimeout(timer);
                     }
                     await transport.close();

@@ -53,13 +53,20 @@ const moveList = new MoveList($('moves'), GoTo);
 
 // Rendering
 
+let renderedFen = '';
+
 // Renders the page from the state. Resolves once the board shows the position.
 function Render() {
     const game = state.game;
     const chess = game.toChess(game.index);
     const analysed = state.analysis?.index === game.index ? state.analysis : null;
+    // The pieces slide for one move forward or back; a jump, or a new position, shows at once,
+    // so that quick changes never leave the board playing old moves.
+    const step = [game.lastMove()?.before, game.moves[game.index]?.after].includes(renderedFen);
+    renderedFen = game.fen();
     const shown = board.show({
         fen: game.fen(),
+        animate: step,
         lastMove: game.lastMove(),
         check: chess.inCheck() ? KingSquare(chess, chess.turn()) : null,
         bestMove: analysed?.pv?.[0],
@@ -159,6 +166,7 @@ function Analyse() {
     const sign = chess.turn() === 'w' ? 1 : -1;
     state.mode = 'analysis';
     state.analysis = { index: game.index, sign, pv: [] };
+    $('analysis').dataset.fen = game.fen();
     ClearInfo();
     const verdict = Verdict(chess);
     if (verdict) {

@@ -31,7 +31,9 @@ self.addEventListener('fetch', (event) => {
             return await fetch(request);
         } catch (error) {
             const cache = await caches.open(CacheName);
-            const kept = await cache.match(request.mode === 'navigate' ? './' : request, { ignoreSearch: true });
+            // Every address of the page is the page.
+            const key = request.mode === 'navigate' ? './' : request;
+            const kept = await cache.match(key, { ignoreSearch: true });
             if (kept) return kept;
             throw error;
         }

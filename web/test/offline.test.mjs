@@ -76,7 +76,7 @@ async function Caches(page) {
     });
 }
 
-test('after one visit the page and its engine start with the server gone, and a new build replaces them', async (t) => {
+test('after one visit the page and its engine start offline, and a new build replaces them', async (t) => {
     const sent = await StartServer();
     const page = await OpenPage(t);
     await page.goto(`http://127.0.0.1:${port}/`);
@@ -93,7 +93,8 @@ test('after one visit the page and its engine start with the server gone, and a 
     // A new build: the next visit shows it, and its files replace the kept ones.
     await StartServer();
     const html = readFileSync(join(root, 'index.html'), 'utf8');
-    writeFileSync(join(root, 'index.html'), html.replace('<title>', '<meta name="build" content="second"><title>'));
+    const marked = html.replace('<title>', '<meta name="build" content="second"><title>');
+    writeFileSync(join(root, 'index.html'), marked);
     const secondBuild = WriteServiceWorker(root);
     assert.notEqual(secondBuild, firstBuild);
     await page.reload();

@@ -25,8 +25,8 @@ const ItalianFen = 'r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq 
 function AssertLegal(fen, moves) {
     const game = new Chess(fen === 'startpos' ? undefined : fen);
     for (const move of moves) {
-        assert.doesNotThrow(() => game.move({ from: move.slice(0, 2), to: move.slice(2, 4), promotion: move[4] }),
-            `${move} after ${game.fen()}`);
+        const parts = { from: move.slice(0, 2), to: move.slice(2, 4), promotion: move[4] };
+        assert.doesNotThrow(() => game.move(parts), `${move} after ${game.fen()}`);
     }
 }
 
@@ -63,15 +63,18 @@ describe('the interface under Node', { timeout: 60000 }, () => {
     for (const [name, position, reason] of refusals) {
         test(`a refused position rejects: ${name}`, async () => {
             await engine.analyse('startpos', { depth: 3 });
-            const refused = engine.analyse(position, { infinite: true }, () => assert.fail('a line of a refused search'));
-            await assert.rejects(refused, (error) => error instanceof PositionRefused && reason.test(error.message));
+            const refused = engine.analyse(position, { infinite: true },
+                () => assert.fail('a line of a refused search'));
+            await assert.rejects(refused,
+                (error) => error instanceof PositionRefused && reason.test(error.message));
             const next = await engine.analyse(ItalianFen, { depth: 4 });
             AssertLegal(ItalianFen, next.pv);
         });
     }
 
     test('a move that is no move text rejects without reaching the engine', async () => {
-        await assert.rejects(engine.analyse({ fen: 'startpos', moves: ['e2e4\ngo infinite'] }), PositionRefused);
+        const injected = { fen: 'startpos', moves: ['e2e4\ngo infinite'] };
+        await assert.rejects(engine.analyse(injected), PositionRefused);
         await assert.rejects(engine.analyse('startpos', { depth: 'deep' }), TypeError);
         assert.equal(engine.searching, false);
     });
@@ -105,12 +108,18 @@ describe('the interface under Node', { timeout: 60000 }, () => {
 
     test('a clock to play from, a FEN with doubled spaces, and a position with no move', async () => {
         // Two spaces before the side to move leave it Black.
-        const played = await engine.analyse('r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R  b KQkq - 3 3',
+        const played = await engine.analyse(ItalianFen.replace(' b ', '  b '),
             { wtime: 1000, btime: 1000, winc: 100, binc: 100 });
         AssertLegal(ItalianFen, [played.bestMove]);
-        const mated = await engine.analyse('rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3', { depth: 5 });
+        const foolsMate = 'rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3';
+        const mated = await engine.analyse(foolsMate, { depth: 5 });
         assert.equal(mated.bestMove, null);
         assert.deepEqual(mated.pv, []);
+    });
+
+    test('a module that cannot run rejects the start, and says why', async () => {
+        await assert.rejects(startEngine({ module: join(tmpdir(), 'no-such-kelvara.js') }),
+            /^Error: the engine ended with status 1: .*Cannot find module/s);
     });
 
     test('raw lines both ways, and a raw search that no analysis takes', async () => {
@@ -130,7 +139,8 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
     let project;
     before(() => {
         project = mkdtempSync(join(tmpdir(), 'kelvara-project-'));
-        writeFileSync(join(project, 'package.json'), JSON.stringify({ name: 'try-kelvara', private: true, type: 'module' }));
+        const manifest = { name: 'try-kelvara', private: true, type: 'module' };
+        writeFileSync(join(project, 'package.json'), JSON.stringify(manifest));
         const installed = spawnSync('npm', ['install', '--offline', '--no-audit', '--no-fund', Tarball],
             { cwd: project, encoding: 'utf8' });
         assert.equal(installed.status, 0, installed.stderr);
@@ -150,7 +160,8 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
             const result = await engine.analyse({ fen: 'startpos', moves: ['e2e4', 'e7e5'] }, { depth: 8 });
             await engine.quit();
             console.log(JSON.stringify({ name: engine.name, ...result }));`);
-        const run = spawnSync(process.execPath, ['bot.mjs'], { cwd: project, encoding: 'utf8', timeout: 60000 });
+        const run = spawnSync(process.execPath, ['bot.mjs'],
+            { cwd: project, encoding: 'utf8', timeout: 60000 });
         assert.equal(run.status, 0, run.stderr);
         const result = JSON.parse(run.stdout);
         assert.equal(result.name, 'Kelvara 5.1.0');
@@ -164,11 +175,14 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
             const engine = await startEngine();
             const result = await engine.analyse('${ItalianFen}', { depth: 8 });
             document.body.dataset.result = JSON.stringify({ name: engine.name, ...result });`);
-        writeFileSync(join(project, 'index.html'),
-            '<!doctype html><title>bot</title><link rel="icon" href="data:,"><script type="module" src="main.js"></script>');
+        writeFileSync(join(project, 'index.html'), '<!doctype html><title>bot</title>' +
+            '<link rel="icon" href="data:,"><script type="module" src="main.js"></script>');
         const site = join(project, 'site');
-        await build({ entryPoints: [join(project, 'main.js')], bundle: true, format: 'esm', outdir: site, logLevel: 'warning' });
-        for (const file of ['kelvara.js', 'kelvara.wasm']) copyFileSync(join(project, 'node_modules/kelvara', file), join(site, file));
+        await build({ entryPoints: [join(project, 'main.js')], bundle: true, format: 'esm', outdir: site,
+            logLevel: 'warning' });
+        for (const file of ['kelvara.js', 'kelvara.wasm']) {
+            copyFileSync(join(project, 'node_modules/kelvara', file), join(site, file));
+        }
         copyFileSync(join(project, 'index.html'), join(site, 'index.html'));
         const server = await Serve(site, 0);
         const browser = await LaunchChromium();

@@ -89,9 +89,12 @@ export async function WaitForDepth(page, least) {
         { timeout: 20000 });
 }
 
+// Analyses the position (a FEN as chess.js writes it) to the depth, once the page has taken it.
 export async function StartAnalysis(page, fen, depth) {
     await page.fill('#fen', fen);
     await page.click('#analyse');
+    await page.waitForFunction((wanted) => document.getElementById('analysis').dataset.fen === wanted,
+        fen.trim().split(/\s+/).join(' '), { timeout: 5000 });
     await WaitForDepth(page, depth);
 }
 

@@ -32,10 +32,12 @@ after(() => {
 // The raw path is sent as it is, as a client that does not clean it up would.
 function Get(path, headers = {}, method = 'GET') {
     return new Promise((resolve, reject) => {
-        const sent = request({ host: '127.0.0.1', port: server.address().port, path, method, headers }, (response) => {
+        const address = { host: '127.0.0.1', port: server.address().port, path, method, headers };
+        const sent = request(address, (response) => {
             const chunks = [];
             response.on('data', (chunk) => chunks.push(chunk));
-            response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
+            response.on('end', () => resolve(
+                { status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
         });
         sent.on('error', reject);
         sent.end();
@@ -73,7 +75,10 @@ test('files go out compressed as the browser accepts, with their type', async ()
         assert.match(response.headers.vary, /Accept-Encoding/);
         const decode = { br: brotliDecompressSync, gzip: gunzipSync }[encoding] ?? ((body) => body);
         assert.deepEqual(decode(response.body), Buffer.from(content), path);
-        if (encoding) assert.ok(response.body.length < Buffer.from(content).length / 4, `${path} in ${response.body.length} bytes`);
+        if (encoding) {
+            const size = response.body.length;
+            assert.ok(size < Buffer.from(content).length / 4, `${path} in ${size} bytes`);
+        }
     }
 });
 
