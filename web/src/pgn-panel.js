@@ -52,7 +52,8 @@ export function MountPgnPanel(root, { game, engine, load, reviewPanel }) {
         load(read.chess);
         const { White, Black } = read.chess.getHeaders();
         const moves = read.chess.history().length;
-        say(`Loaded ${from}: ${White ?? '?'} – ${Black ?? '?'}, ${moves} ${moves === 1 ? 'move' : 'moves'}`);
+        const which = read.games > 1 ? `the first of the ${read.games} games of ${from}` : from;
+        say(`Loaded ${which}: ${White ?? '?'} – ${Black ?? '?'}, ${moves} ${moves === 1 ? 'move' : 'moves'}`);
     };
     $('pgn-load').addEventListener('click', () => loadText($('pgn-text').value, 'the PGN'));
     $('pgn-file').addEventListener('change', async () => {

@@ -8,17 +8,20 @@ import { Chess, DEFAULT_POSITION } from 'chess.js';
 const SevenTagRoster = ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'];
 const LineWidth = 80;
 
-// The chess.js game of the text, headers and all, as { chess }, or { error } saying why there
-// is none.
+// The chess.js game of the text, headers and all, as { chess, games }, or { error } saying why
+// there is none. chess.js reads one game; of a file of several (as sites export a player's
+// games), the first is read, and games says how many there are.
 export function ReadPgn(text) {
     if (text.trim() === '') return { error: 'There is no PGN to read' };
+    // A game's tags start after a blank line only where a game ended before them.
+    const games = text.trim().split(/\r?\n\s*\r?\n(?=\s*\[)/);
     const chess = new Chess();
     try {
-        chess.loadPgn(text);
+        chess.loadPgn(games[0]);
     } catch (error) {
         return { error: `Not a PGN chess.js can read: ${error.message}` };
     }
-    return { chess };
+    return { chess, games: games.length };
 }
 
 // The game as PGN text. game: { headers, startFen, moves: [{ san }] }; review, when there is one:

@@ -27,6 +27,16 @@ test('a PGN read: headers kept; marks, comments and variations read past', () =>
     assert.deepEqual(endgame.history({ verbose: true }).map((move) => move.lan), ['f7e7', 'f2e3']);
 });
 
+test('of several games the first is read, a game without tags too', () => {
+    const two = ReadPgn(`${Headers}\n1. e4 e5 1-0\n\n[Event "Second"]\n\n1. d4 d5 0-1\n`);
+    assert.equal(two.games, 2);
+    assert.deepEqual(two.chess.history(), ['e4', 'e5']);
+    assert.equal(two.chess.getHeaders().TimeControl, '180+2');
+    const bare = ReadPgn('1. e4 e5\n\n');
+    assert.equal(bare.games, 1);
+    assert.deepEqual(bare.chess.history(), ['e4', 'e5']);
+});
+
 test('a text that is no game is refused with the reason', () => {
     assert.match(ReadPgn('1. e4 e5 2. Ke3').error, /^Not a PGN chess.js can read: .*Ke3/);
     assert.match(ReadPgn('1. e4 {').error, /^Not a PGN chess.js can read: /);

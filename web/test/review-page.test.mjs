@@ -165,11 +165,13 @@ test('a PGN file opened, its review cancelled: the positions done stay, and the 
         { timeout: 20000 });
 });
 
-test('a PGN that is none, or from a position the engine refuses, leaves the game as it was', async (t) => {
+test('of two games the first is loaded; a PGN that is none, or from a position the engine refuses, leaves it', async (t) => {
     const page = await OpenPage(t, shared);
-    await page.fill('#pgn-text', '1. e4 e5 2. Nf3');
+    // Of a file of two games, the first.
+    await page.fill('#pgn-text', '[White "Ann"]\n[Black "Bob"]\n\n1. e4 e5 2. Nf3 *\n\n[White "Cy"]\n\n1. d4 *\n');
     await page.click('#pgn-load');
     await page.waitForFunction(() => document.getElementById('moves').dataset.uci === 'e2e4 e7e5 g1f3');
+    assert.equal(await page.textContent('#pgn-status'), 'Loaded the first of the 2 games of the PGN: Ann – Bob, 3 moves');
     for (const [text, message] of [
         ['1. e4 e5 2. Ke3', /^Not a PGN chess\.js can read: .*Ke3/],
         ['[SetUp "1"]\n[FEN "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1"]\n\n1. Kd1+ *',
