@@ -76,8 +76,10 @@ function Render() {
     $('moves').dataset.uci = game.moves.map((move) => move.uci).join(' ');
     if (document.activeElement !== $('fen')) $('fen').value = game.fen();
     if (!analysed) {
+        // What was said of another position is no longer true here.
         evalBar.show(null);
         ClearInfo();
+        $('analysis-status').textContent = '';
     }
     $('go-start').disabled = $('go-back').disabled = game.index === 0;
     $('go-end').disabled = $('go-forward').disabled = game.atEnd;
@@ -256,13 +258,16 @@ function ShowPv(analysis) {
         } catch {
             return false;
         }
-        if (move.color === 'w' || ply === 0) line.append(`${label} `);
-        const button = document.createElement('button');
+        // A move number stays on the line of its move.
+        const step = document.createElement('span');
+        step.className = 'pv-step';
+        if (move.color === 'w' || ply === 0) step.append(`${label} `);
+        const button = step.appendChild(document.createElement('button'));
         button.type = 'button';
         button.className = 'pv-move';
         button.dataset.ply = ply;
         button.textContent = move.san;
-        line.append(button, ' ');
+        line.append(step, ' ');
         return true;
     });
     $('pv').replaceChildren(line);

@@ -18,14 +18,16 @@ const MarkedSquares = (page, type) => page.$$eval(`#board .markers use.${type}`,
 // Plays the moves by clicks, each once the board stands still after the one before: the board
 // takes no click while a piece moves.
 async function PlayByClicks(page, moves) {
+    const Count = () => page.evaluate(() => document.getElementById('moves').dataset.uci.split(' ').filter(Boolean).length);
     for (const move of moves) {
-        const before = (await page.getAttribute('#moves', 'data-uci')).split(' ').filter(Boolean).length;
+        await BoardPlacement(page);
+        const before = await Count();
         await ClickSquare(page, move.slice(0, 2));
         await ClickSquare(page, move.slice(2, 4));
-        await page.waitForFunction((count) => document.getElementById('moves').dataset.uci.split(' ').length > count,
-            before, { timeout: 5000 });
-        await BoardPlacement(page);
+        await page.waitForFunction((count) =>
+            document.getElementById('moves').dataset.uci.split(' ').filter(Boolean).length > count, before, { timeout: 5000 });
     }
+    await BoardPlacement(page);
 }
 
 test('an analysis shows the bar, the arrow and the line; a move of the line steps into it', async (t) => {
