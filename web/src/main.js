@@ -299,6 +299,7 @@ async function SetUpFen() {
     $('fen').removeAttribute('aria-invalid');
     ShowMessage('');
     if (read.fen === last) {
+        if (state.mode === 'game') EndGame('Game left for the analysis', '*');
         Analyse();
         return;
     }

@@ -139,6 +139,25 @@ test('in a game: take back, flip, and a new game from the shown position', async
     assert.equal(await page.getAttribute('#moves', 'data-uci'), 'd2d4');
 });
 
+test('Analyse during a game ends it and analyses its position', async (t) => {
+    const page = await OpenPage(t, shared);
+    await page.selectOption('#side', 'w');
+    await page.selectOption('#time-kind', 'clock');
+    await page.click('#new-game');
+    await page.waitForFunction(() => document.getElementById('game-status').textContent === 'Your move');
+    await PlayByClicks(page, ['e2e4']);
+    await page.waitForFunction(() => document.getElementById('game-status').textContent === 'Your move', null, { timeout: 15000 });
+    const clock = await page.textContent('#clock-white');
+    await page.click('#analyse');
+    assert.equal(await page.textContent('#game-status'), 'Game left for the analysis');
+    assert.equal(await page.isDisabled('#resign'), true);
+    await WaitForDepth(page, 4);
+    assert.match(await page.textContent('#pv'), /^2\. /);
+    // The clock stopped with the game.
+    await page.waitForTimeout(1200);
+    assert.equal(await page.textContent('#clock-white'), clock);
+});
+
 test('a promotion takes its piece from the board\'s dialog', async (t) => {
     const page = await OpenPage(t, shared);
     await page.fill('#fen', '8/P6k/8/8/8/8/6K1/8 w - - 0 1');
