@@ -287,7 +287,9 @@ function PlayPv(plies) {
 // that the board never shows a position the engine refused. Until then the page stays on its
 // last good position, and the analysis of it goes on.
 async function SetUpFen() {
-    if (state.reviewing) return;
+    // Before the engine has started there is no one to take the position, and while a review
+    // runs the engine is its.
+    if (!state.engine || state.reviewing) return;
     const typed = $('fen').value;
     const read = ReadFen(typed);
     const last = state.game.fen();
