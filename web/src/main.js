@@ -10,7 +10,9 @@ import { Game } from './game.js';
 import { FillLevels, LevelLimits } from './levels.js';
 import { MoveList } from './move-list.js';
 import { KeepForOffline } from './offline.js';
+import { MountPgnPanel } from './pgn-panel.js';
 import { GameEnd, ReadFen, Verdict } from './position.js';
+import { MountReviewPanel } from './review-panel.js';
 import { BindSettings, LoadSettings, SaveSettings } from './settings.js';
 import { PlayMoveSound, WakeSounds } from './sounds.js';
 
@@ -31,6 +33,8 @@ const state = {
     // it up, so the lines of one replaced or dropped never reach the page.
     search: 0,
     searching: false,
+    // While a review of the game runs, the engine is the review's.
+    reviewing: false,
     // The analysed position: its index in the game, the principal variation and the best move.
     analysis: null,
     settings: LoadSettings(),
@@ -90,6 +94,9 @@ function RenderButtons() {
     $('resign').disabled = !inGame;
     $('take-back').disabled = !inGame || state.game.length <= state.gameFrom;
     $('play-from-here').disabled = inGame;
+    // A review has the engine while it runs.
+    $('new-game').disabled = $('analyse').disabled = state.reviewing;
+    if (state.reviewing) $('play-from-here').disabled = true;
 }
 
 // Who may move on the board: the person in a game, at its last position on their turn; in an
@@ -280,8 +287,9 @@ function PlayPv(plies) {
 // that the board never shows a position the engine refused. Until then the page stays on its
 // last good position, and the analysis of it goes on.
 async function SetUpFen() {
-    // Before the engine has started there is no one to take the position.
-    if (!state.engine) return;
+    // Before the engine has started there is no one to take the position, and while a review
+    // runs the engine is its.
+    if (!state.engine || state.reviewing) return;
     const typed = $('fen').value;
     const read = ReadFen(typed);
     const last = state.game.fen();
@@ -487,6 +495,37 @@ function ShowClocks() {
     }
 }
 
+// PGN and review
+
+// A game loaded from PGN: the page leaves what it was doing and shows the game's last position.
+function LoadGame(chess) {
+    if (state.mode === 'game') EndGame('Game left for the loaded one', '*');
+    DropSearch();
+    state.mode = 'idle';
+    state.analysis = null;
+    state.game.setFromChess(chess);
+    $('clocks').hidden = true;
+    $('game-status').textContent = '';
+    $('analysis-status').textContent = '';
+    Render();
+}
+
+// While a review runs it has the engine: a game in play ends and the analysis stops, to be
+// started again when wanted.
+function Reviewing(running) {
+    state.reviewing = running;
+    if (!running) {
+        RenderButtons();
+        return;
+    }
+    if (state.mode === 'game') EndGame('Game left for the review', '*');
+    DropSearch();
+    state.mode = 'idle';
+    state.analysis = null;
+    $('analysis-status').textContent = '';
+    Render();
+}
+
 // Settings and schemes
 
 function SettingChanged(key) {
@@ -549,6 +588,10 @@ startEngine({
     engine.onError((error) => ShowMessage(`Engine: ${error.message}`));
     $('engine-status').textContent = `${engine.name} is ready`;
     for (const id of ['new-game', 'analyse']) $(id).disabled = false;
+    const review = MountReviewPanel($('review-panel'), {
+        game: state.game, engine, movesElement: $('moves'), goTo: GoTo, running: Reviewing,
+    });
+    MountPgnPanel($('pgn-panel'), { game: state.game, engine, load: LoadGame, reviewPanel: review });
     document.body.dataset.engine = 'ready';
     Render();
     // Once the engine is loaded, so that the worker's copies come from the browser's cache.
