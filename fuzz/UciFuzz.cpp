@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using namespace kelvara;
     InitEngine();
     ResetEngine(engine);
-    MoveCheck = SampledMoveCheck;
+    positionChecks.afterMove = SampledMoveCheck;
     Require(HashResize(FuzzHashBuckets) == FuzzHashBuckets, "the small table is allocated");
     // The output and the answered keys keep their room from one input to the next: an input
     // that needs more frees the smaller block it outgrows, so that the fuzzer sees as many
