@@ -143,4 +143,6 @@ const char* PositionDifference(const Position& actual, const Position& expected)
     return nullptr;
 }
 
+PositionChecks positionChecks = {PositionFault};
+
 }  // namespace kelvara

@@ -16,6 +16,15 @@ const char* PositionFault(const Position& position);
 // Compares every field of two records, the key history up to gamePly; nullptr when they agree,
 // else the first field that differs.
 const char* PositionDifference(const Position& actual, const Position& expected);
+// The check that builds with assertions (debug, sanitizer and fuzz builds) run on the record
+// after every move made through MakeClassifiedMove, which every move that the engine searches or
+// plays goes through; release builds run none. It is PositionFault unless a program sets another
+// before it searches, as the uci fuzz target does to check the whole record at a sample of the
+// moves and the cheap parts at every move. Owned here.
+struct PositionChecks {
+    const char* (*afterMove)(const Position& position);
+};
+extern PositionChecks positionChecks;
 
 // The rights whose king and rook still stand on their home squares; the others cannot be used
 // and are dropped.

@@ -10,6 +10,7 @@
 #include "board/move.h"
 #include "hash/hash.h"
 #include "ordering/History.h"
+#include "platform/Platform.h"
 #include "search/Search.h"
 #include "uci/Uci.h"
 #include "uci/UciConsole.h"

@@ -1,11 +1,14 @@
 // uci/UciConsole.cpp: the console layer's line framing, the same on every platform: input lines
-// that never block, one write per output line. Every operating-system call of the engine is in
-// the platform half behind uci/UciConsole.h.
+// that never block, one write per output line. The bytes come and go through the platform
+// (platform/Platform.h), which makes every operating-system call.
 #include "uci/UciConsole.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "platform/Platform.h"
 
 namespace kelvara {
 

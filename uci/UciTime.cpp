@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/Board.h"
+#include "platform/Platform.h"
 #include "search/Search.h"
 #include "uci/Uci.h"
 #include "uci/UciConsole.h"

@@ -18,9 +18,9 @@
 #include "hash/hash.h"
 #include "movegen/MoveGen.h"
 #include "ordering/History.h"
+#include "platform/Platform.h"
 #include "search/Search.h"
 #include "uci/Uci.h"
-#include "uci/UciConsole.h"
 
 namespace kelvara {
 namespace {

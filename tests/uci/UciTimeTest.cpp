@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/Board.h"
+#include "platform/Platform.h"
 #include "uci/Uci.h"
 #include "uci/UciConsole.h"
 
