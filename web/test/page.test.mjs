@@ -19,11 +19,13 @@ test('the page loads and the engine answers uciok', async (t) => {
 
 test('a game of 20 moves by clicks on the board, every engine move legal', async (t) => {
     const page = await OpenPage(t, shared);
-    // The person's moves come from a second engine under Node, as quick as the page's, so that
-    // the game lasts.
+    // The person's moves come from a second engine under Node, searching as many nodes as the
+    // page's, so that the game lasts; node limits make the game the same however busy the
+    // machine is.
     const adviser = StartEngine(t);
     await page.selectOption('#side', 'w');
-    await page.fill('#move-seconds', '0.05');
+    await page.selectOption('#level', '6');
+    await page.fill('#move-seconds', '30');
     await page.click('#new-game');
     let game = new Chess();
     while (game.moveNumber() <= 20 && !game.isGameOver()) {
@@ -36,7 +38,7 @@ test('a game of 20 moves by clicks on the board, every engine move legal', async
         if (game.isGameOver()) break;
         const asked = adviser.lines.length;
         adviser.send(`position startpos moves ${played}`);
-        adviser.send('go movetime 50');
+        adviser.send('go nodes 25000');
         const advice = (await adviser.lineMatching(/^bestmove /, asked)).split(' ')[1];
         await ClickSquare(page, advice.slice(0, 2));
         await ClickSquare(page, advice.slice(2, 4));
