@@ -19,12 +19,17 @@ function PageFiles(folder) {
         .sort();
 }
 
+// The hash of the build in the folder: of every file of the page, its path and its content.
+export function BuildHash(folder, files = PageFiles(folder)) {
+    const hash = createHash('sha256');
+    for (const file of files) hash.update(`${file}\0`).update(readFileSync(join(folder, file)));
+    return hash.digest('hex').slice(0, 16);
+}
+
 // Returns the build's hash.
 export function WriteServiceWorker(folder) {
     const files = PageFiles(folder);
-    const hash = createHash('sha256');
-    for (const file of files) hash.update(`${file}\0`).update(readFileSync(join(folder, file)));
-    const build = hash.digest('hex').slice(0, 16);
+    const build = BuildHash(folder, files);
     // The page's address is its folder; index.html is its name on the server.
     const urls = ['./', ...files.filter((file) => file !== 'index.html').map((file) => `./${file}`)];
     const worker = readFileSync(join(source, 'src/service-worker.js'), 'utf8');

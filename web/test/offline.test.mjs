@@ -9,7 +9,7 @@ import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { LaunchChromium, LaunchChromiumProfile } from '../chromium.mjs';
-import { WriteServiceWorker } from '../offline.mjs';
+import { BuildHash, WriteServiceWorker } from '../offline.mjs';
 import { Serve } from '../serve.mjs';
 
 const Built = join(dirname(fileURLToPath(import.meta.url)), '../../build/web');
@@ -68,21 +68,25 @@ async function Ready(page) {
     await page.waitForSelector('body[data-engine=ready]', { timeout: 15000 });
 }
 
-// The names of the page's caches, once its service worker is active.
-async function Caches(page) {
-    return page.evaluate(async () => {
+// Waits until the page's only cache is the one named, as a busy machine may show it a moment
+// after the worker became active.
+async function CacheBecomes(page, name) {
+    await page.evaluate(async (wanted) => {
         await navigator.serviceWorker.ready;
-        return caches.keys();
-    });
+        while ((await caches.keys()).join() !== wanted) await new Promise((resolve) => setTimeout(resolve, 50));
+    }, name);
 }
 
-test('after one visit the page and its engine start offline, and a new build replaces them', async (t) => {
+test('after one visit the page and its engine start offline, and a new build replaces them',
+    { timeout: 60000 }, async (t) => {
     const sent = await StartServer();
+    t.after(StopServer);
     const page = await OpenPage(t);
     await page.goto(`http://127.0.0.1:${port}/`);
     await Ready(page);
-    const firstBuild = WriteServiceWorker(root);  // the same files: the same build
-    assert.deepEqual(await Caches(page), [`kelvara-${firstBuild}`]);
+    // Read, not written again: the page may be fetching its worker at this moment.
+    const firstBuild = BuildHash(root);
+    await CacheBecomes(page, `kelvara-${firstBuild}`);
     assert.ok(sent() <= FirstVisitLimit, `the first visit downloaded ${sent()} bytes`);
 
     await StopServer();
@@ -99,9 +103,7 @@ test('after one visit the page and its engine start offline, and a new build rep
     assert.notEqual(secondBuild, firstBuild);
     await page.reload();
     await Ready(page);
-    await page.evaluate(async (name) => {
-        while ((await caches.keys()).join() !== name) await new Promise((resolve) => setTimeout(resolve, 50));
-    }, `kelvara-${secondBuild}`);
+    await CacheBecomes(page, `kelvara-${secondBuild}`);
 
     await StopServer();
     await page.reload();
@@ -121,7 +123,7 @@ test('the browser finds the page installable', async (t) => {
     const page = await context.newPage();
     await page.goto(`http://127.0.0.1:${port}/`);
     await Ready(page);
-    await Caches(page);
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
     const session = await context.newCDPSession(page);
     const manifest = await session.send('Page.getAppManifest');
     assert.deepEqual(manifest.errors, []);
