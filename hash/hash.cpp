@@ -2,7 +2,9 @@
 // Nothing here allocates but HashResize and AllocateTableMemory, which run outside the searches.
 #include "hash/hash.h"
 
-#if defined(__unix__) || defined(__APPLE__)
+#if defined(__EMSCRIPTEN__)
+#include <unistd.h>
+#elif defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
 #endif
 
@@ -72,7 +74,27 @@ Bound EntryBound(const HashEntry& entry) {
 // spares the table's scattered reads most of their address-translation misses. Fresh pages
 // read as zeros, so a new table needs no clearing. Elsewhere a plain aligned allocation,
 // cleared by hand.
-#if defined(__unix__) || defined(__APPLE__)
+#if defined(__EMSCRIPTEN__)
+// Buckets start on a cache line.
+constexpr std::align_val_t BucketAlignment{BucketBytes};
+
+// A WebAssembly heap only grows (its allocator gives nothing back), and memory that it never
+// handed out still reads as zeros: only the part of a table below the heap's end before the
+// allocation can hold old bytes, and only that part is cleared. The browser maps the rest in
+// as the search first writes it, so a new 64 MB table costs no time at start-up.
+void* AllocateTableMemory(std::size_t bytes) {
+    const char* const heapEnd = static_cast<const char*>(sbrk(0));
+    void* memory = ::operator new(bytes, BucketAlignment, std::nothrow);
+    const char* const start = static_cast<const char*>(memory);
+    if (memory != nullptr && start < heapEnd)
+        std::memset(memory, 0, std::min<std::size_t>(bytes, heapEnd - start));
+    return memory;
+}
+
+void ReleaseTableMemory(void* memory, std::size_t) {
+    ::operator delete(memory, BucketAlignment);
+}
+#elif defined(__unix__) || defined(__APPLE__)
 void* AllocateTableMemory(std::size_t bytes) {
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return nullptr;
