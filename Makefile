@@ -1,7 +1,9 @@
 # The two commands that do everything on a fresh machine: `make run` and `make test`. Plain
 # `make` builds the release engine and stops; `make EXE=<path>` also leaves a copy of it at that
 # path (relative to this folder), which is what testing frameworks that build an engine from a
-# source archive ask for.
+# source archive ask for. The release engine needs make and a C++ compiler alone: this Makefile
+# builds it from the list in sources.txt. CMake, which reads the same list, builds the tests, the
+# sanitizer, fuzz and port builds, the Debian package and the WebAssembly module.
 # Each target first has scripts/setup.sh check for the tools it needs, and install the missing
 # ones on Debian or Ubuntu; where they were installed by hand, SETUP=true skips that check. The
 # scripts run through their interpreter, so that a tree unpacked without executable bits (from a
@@ -25,54 +27,101 @@ EXE ?=
 RELEASE_DIR := build/release$(if $(filter native,$(ARCH)),,-$(ARCH))
 TRAINING_DIR := $(RELEASE_DIR)-training
 PROFILE_DIR := $(abspath $(TRAINING_DIR))/profile
-# The perft of the training: castling, en passant and promotions on both sides.
-TRAINING_FEN := r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1
-# The compiler CMake takes: $(CXX) where it was given, else c++, as CMake's own choice.
-COMPILER = $(if $(filter default,$(origin CXX)),c++,$(CXX))
-# "on" where the profile is taken: PGO=on and a compiler that is GCC (clang defines __GNUC__
-# too, but also __clang__). Read only once setup has installed a compiler.
-USE_PGO = $(if $(filter on,$(PGO)),$(if $(shell printf '__clang__ __GNUC__\n' | \
-	$(COMPILER) -E -P -x c++ - 2>/dev/null | grep -E '^__clang__ [0-9]+$$'),on,off),off)
+# The CMake tree of the tests and benchmarks, with its own engine built alike but without the
+# profile (the tests ask what the engine does, which the profile does not change).
+TEST_DIR := $(RELEASE_DIR)-tests
+# The perft of the training: castling, en passant and promotions on both sides. Its FEN and
+# count are the second line of the perft data, at the depth of its last count.
+TRAINING_PERFT := $(shell awk 'NR == 2 { n = split($$0, f, " *;"); split(f[n], d, " "); \
+	print substr(d[1], 2), d[2], "\"" f[1] "\"" }' tests/data/perft.epd)
 
-.PHONY: release run test release-tree configure-release sanitize bench fuzz fuzz-corpus ports dist \
-	test-ports deb web serve test-web install clean
+# The compiler: $(CXX) where it was given, else c++, as CMake's own choice. Testing frameworks
+# name a compiler without "++" in it as CC (CC=gcc, CC=clang), which here means its C++
+# driver (g++, clang++).
+CxxOf = $(if $(findstring ++,$1),$1,$(if $(filter cc,$1),c++,$(subst clang,clang++,$(subst gcc,g++,$1))))
+COMPILER = $(if $(filter default,$(origin CXX)),$(if $(filter command line,$(origin CC)),$(call CxxOf,$(CC)),c++),$(CXX))
+# Which compiler that is: gcc, clang or another. clang defines __GNUC__ too, but also __clang__.
+# Asked once, when first needed, which is after setup has installed a compiler.
+COMPILER_KIND = $(eval COMPILER_KIND := $(CompilerKind))$(COMPILER_KIND)
+CompilerKind = $(shell printf '__clang__ __GNUC__\n' | $(COMPILER) -E -P -x c++ - 2>/dev/null | \
+	awk '$$1 != "__clang__" { k = "clang" } $$1 == "__clang__" && $$2 != "__GNUC__" { k = "gcc" } \
+	END { print k ? k : "other" }')
+# "on" where the profile is taken: PGO=on and a compiler that is GCC.
+USE_PGO = $(if $(filter on,$(PGO)),$(if $(filter gcc,$(COMPILER_KIND)),on,off),off)
+
+# The release engine's flags, as the CMake release preset and CMakeLists.txt have them: -O3
+# with link-time optimisation (the kind CMake picks for the compiler), C++20 without
+# extensions, the warnings, -march for the level, no exceptions and no RTTI; CXXFLAGS adds to
+# them (CI's -Werror). The profile files are named after the objects' paths inside their
+# folder, so that the release build finds those that the training build wrote.
+LTO_FLAGS = $(if $(filter gcc,$(COMPILER_KIND)),-flto=auto -fno-fat-lto-objects,$(if \
+	$(filter clang,$(COMPILER_KIND)),-flto=thin,-flto))
+WARNINGS := -Wall -Wextra -Wpedantic -Wshadow -Wcast-qual -Wmissing-declarations
+ENGINE_FLAGS = -std=c++20 -O3 -DNDEBUG $(LTO_FLAGS) $(WARNINGS) $(if $(ARCH),-march=$(ARCH)) \
+	-fno-exceptions -fno-rtti -I$(CURDIR) $(CXXFLAGS)
+TRAINING_FLAGS = $(ENGINE_FLAGS) -fprofile-generate=$(PROFILE_DIR) \
+	-fprofile-prefix-path=$(abspath $(TRAINING_DIR))
+# With the profile GCC 12 inlines more of std::string into the text-building code and then
+# warns of string overflows that cannot happen (a known false positive); the plain and the
+# sanitizer builds keep the warning.
+RELEASE_FLAGS = $(ENGINE_FLAGS) $(if $(filter on,$(USE_PGO)),-fprofile-use=$(PROFILE_DIR) \
+	-fprofile-partial-training -Wno-stringop-overflow -fprofile-prefix-path=$(abspath $(RELEASE_DIR)))
+# The platform whose sources of sources.txt are built; Windows links the C++ run-time in,
+# since the system has none, and names programs .exe.
+PLATFORM := $(if $(filter Windows_NT,$(OS)),windows,posix)
+LINK_FLAGS := $(if $(filter windows,$(PLATFORM)),-static)
+ENGINE := kelvara$(if $(filter windows,$(PLATFORM)),.exe)
+ENGINE_SOURCES := $(shell awk '/^[A-Za-z]/ && (NF == 1 || $$2 == "$(PLATFORM)") { print $$1 }' \
+	sources.txt) uci/main.cpp
+
+.PHONY: release run test release-tree sanitize bench fuzz fuzz-corpus ports dist test-ports deb \
+	deb-package web serve test-web install clean FORCE
 
 release:
-	@$(SETUP) build
-	@$(MAKE) --no-print-directory configure-release SETUP=true
-	cmake --build $(RELEASE_DIR) --target kelvara
+	@CXX='$(COMPILER)' $(SETUP) engine
+	@$(MAKE) --no-print-directory $(RELEASE_DIR)/$(ENGINE)
 ifneq ($(EXE),)
-	cp $(RELEASE_DIR)/kelvara $(EXE)
+	cp $(RELEASE_DIR)/$(ENGINE) $(EXE)
 endif
 
 run: release
-	./$(RELEASE_DIR)/kelvara
+	./$(RELEASE_DIR)/$(ENGINE)
 
-# The release tree with the tests and benchmarks too, for the targets that run them.
-release-tree:
-	@$(MAKE) --no-print-directory configure-release SETUP=true
-	cmake --build $(RELEASE_DIR)
+# The two builds of the engine, each in its folder: the objects, their header dependencies,
+# and a record of the compiler and flags, which the objects depend on, rewritten only when
+# they change, so that a change of flags (PGO=off) builds them again. Each compiler runs in
+# the folder, on an object path that is the same in both: GCC tells the functions of a
+# file's unnamed namespace apart in the profile by that path.
+define engine_build
+$(1)/obj/%.o: %.cpp $(1)/flags $(3)
+	@mkdir -p $$(@D)
+	cd $(1) && $$(COMPILER) $$($(2)) -MMD -MP -MT $$@ -MF $$(CURDIR)/$$(@:.o=.d) \
+	    -c $$(CURDIR)/$$< -o $$(@:$(1)/%=%)
 
-# Configures the release tree, after the training run where the profile is taken. Called by
-# the targets above once setup has run, since USE_PGO asks the compiler.
-configure-release:
-ifeq ($(USE_PGO),off)
-	cmake --preset release -B $(RELEASE_DIR) -DKELVARA_ARCH=$(ARCH) -DKELVARA_PGO= >/dev/null
-else
-	cmake --preset release -B $(TRAINING_DIR) -DKELVARA_ARCH=$(ARCH) -DKELVARA_PGO=generate \
-		-DKELVARA_PGO_DIR=$(PROFILE_DIR) >/dev/null
-	cmake --build $(TRAINING_DIR) --target kelvara
-	@$(MAKE) --no-print-directory $(PROFILE_DIR)/trained
-	cmake --preset release -B $(RELEASE_DIR) -DKELVARA_ARCH=$(ARCH) -DKELVARA_PGO=use \
-		-DKELVARA_PGO_DIR=$(PROFILE_DIR) >/dev/null
-endif
+$(1)/$(ENGINE): $(ENGINE_SOURCES:%.cpp=$(1)/obj/%.o)
+	$$(COMPILER) $$($(2)) $$^ -o $$@ $$(LINK_FLAGS)
+
+$(1)/flags: FORCE
+	@mkdir -p $$(@D)
+	@echo '$$(COMPILER) $$($(2))' | cmp -s - $$@ || echo '$$(COMPILER) $$($(2))' >$$@
+
+-include $(ENGINE_SOURCES:%.cpp=$(1)/obj/%.d)
+endef
+$(eval $(call engine_build,$(TRAINING_DIR),TRAINING_FLAGS))
+$(eval $(call engine_build,$(RELEASE_DIR),RELEASE_FLAGS,$$(if $$(filter on,$$(USE_PGO)),$(PROFILE_DIR)/trained)))
 
 # The training run. A profile left from an older engine would not match the new one's code.
-$(PROFILE_DIR)/trained: $(TRAINING_DIR)/kelvara
+$(PROFILE_DIR)/trained: $(TRAINING_DIR)/$(ENGINE)
 	rm -rf $(PROFILE_DIR)
-	$(TRAINING_DIR)/kelvara bench >/dev/null
-	$(TRAINING_DIR)/kelvara perft 5 "$(TRAINING_FEN)" | grep -q '^Nodes searched: 193690690$$'
+	$(TRAINING_DIR)/$(ENGINE) bench >/dev/null
+	@set -- $(TRAINING_PERFT) && echo "$(TRAINING_DIR)/$(ENGINE) perft $$1 \"$$3\"" && \
+	    $(TRAINING_DIR)/$(ENGINE) perft "$$1" "$$3" | grep -q "^Nodes searched: $$2\$$"
 	touch $@
+
+# The CMake tree with the tests and benchmarks, for the targets that run them.
+release-tree:
+	cmake --preset release -B $(TEST_DIR) -DKELVARA_ARCH=$(ARCH) >/dev/null
+	cmake --build $(TEST_DIR)
 
 sanitize:
 	@$(SETUP) test
@@ -86,7 +135,7 @@ sanitize:
 test:
 	@$(SETUP) test
 	@$(MAKE) --no-print-directory release-tree sanitize SETUP=true
-	ctest --preset release --test-dir $(RELEASE_DIR)
+	ctest --preset release --test-dir $(TEST_DIR)
 	ctest --preset sanitize
 
 # Coverage-guided fuzzing with clang's libFuzzer: builds the fuzz targets and runs them side by
@@ -144,32 +193,41 @@ dist:
 test-ports:
 	@$(SETUP) ports
 	@$(MAKE) --no-print-directory release-tree SETUP=true
-	RELEASE_DIR=$(RELEASE_DIR) sh scripts/ports.sh test $(PORTS)
+	RELEASE_DIR=$(TEST_DIR) sh scripts/ports.sh test $(PORTS)
 
 bench:
 	@$(SETUP) bench
-	@$(MAKE) --no-print-directory release-tree SETUP=true
-	./$(RELEASE_DIR)/kelvara bench
-	./$(RELEASE_DIR)/kelvara_bench
+	@$(MAKE) --no-print-directory release release-tree SETUP=true
+	./$(RELEASE_DIR)/$(ENGINE) bench
+	./$(TEST_DIR)/kelvara_bench
 
 # The Debian package, from the recipe in debian/ (the engine in /usr/games, built for the
-# architecture's baseline processor level): the packages and their build records are moved into
-# build/deb, and lintian checks them.
+# architecture's baseline processor level), and its source package (a native one: the recipe
+# lives in the upstream tree). The packages and their build records are moved into build/deb,
+# and lintian checks them with the source, failing on any error or warning. -Jauto builds and
+# tests on every processor, or as DEB_BUILD_OPTIONS=parallel=N says.
+# The version is read in a make of its own, once setup has installed dpkg-parsechangelog: make
+# expands a rule's whole recipe before it runs the first line.
 DEB_VERSION = $(shell dpkg-parsechangelog -S Version)
 deb:
 	@$(SETUP) deb
-	dpkg-buildpackage -us -uc -b
+	@$(MAKE) --no-print-directory deb-package
+
+deb-package:
+	dpkg-buildpackage -us -uc -Jauto
 	rm -rf build/deb
 	mkdir -p build/deb
-	mv ../kelvara_$(DEB_VERSION)_* ../kelvara-dbgsym_$(DEB_VERSION)_* build/deb/
+	mv ../kelvara_$(DEB_VERSION).* ../kelvara_$(DEB_VERSION)_* ../kelvara-dbgsym_$(DEB_VERSION)_* \
+	    build/deb/
 	$(MAKE) --no-print-directory -f debian/rules clean
-	lintian --fail-on error build/deb/kelvara_$(DEB_VERSION)_*.changes
+	lintian --fail-on error,warning build/deb/kelvara_$(DEB_VERSION)_*.changes
 	@ls build/deb
 
 # The WebAssembly build, with Debian's emscripten, and the page that plays and analyses with it,
 # all in build/web: the engine module (kelvara.js with kelvara.wasm), which runs in a web worker
-# or as a command under Node, and the page, which esbuild bundles from web/ with the npm
-# packages that web/package-lock.json pins. `make serve` serves it on 127.0.0.1, at PORT;
+# or as a command under Node, the page, which esbuild bundles from web/ with the npm packages
+# that web/package-lock.json pins, and the kelvara npm package of web/package with the module,
+# packed as kelvara-<version>.tgz. `make serve` serves it on 127.0.0.1, at PORT;
 # `make test-web` tests the module under Node and the page in headless Chromium.
 WEB_DIR := build/web
 PORT ?= 8080
@@ -196,7 +254,9 @@ test-web:
 	node --test web/test/*.test.mjs
 
 install: release
-	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man6
+	install -m 755 $(RELEASE_DIR)/$(ENGINE) $(DESTDIR)$(PREFIX)/bin/$(ENGINE)
+	install -m 644 doc/kelvara.6 $(DESTDIR)$(PREFIX)/share/man/man6/kelvara.6
 
 clean:
 	rm -rf build

@@ -9,6 +9,7 @@
 
 #include "board/BitBoards.h"
 #include "board/Board.h"
+#include "board/fen.h"
 #include "eval/Evaluation.h"
 #include "eval/Material.h"
 #include "eval/Pawn.h"

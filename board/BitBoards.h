@@ -47,6 +47,12 @@ constexpr int RankOf(Square square) {
 constexpr int SignOf(Colour colour) {
     return colour == White ? 1 : -1;
 }
+constexpr Colour ColourOf(PieceCode code) {
+    return code < 0 ? Black : White;
+}
+constexpr bool IsKing(PieceCode code) {
+    return code == King || code == -King;
+}
 
 // An array indexed by PieceCode -6..6. Tables that only need -5..5 use it too and leave the
 // king slots unused.

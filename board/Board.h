@@ -1,10 +1,8 @@
-// board/Board.h: the Position record with its incremental keys and key history, the key tables,
-// set-up from FEN, making and unmaking moves, and the attack queries on a position.
+// board/Board.h: the Position record and what keeps it: its key tables, the piece routines,
+// making and unmaking moves, and the attack queries on a position.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "board/BitBoards.h"
 #include "board/attacks.h"
@@ -63,35 +61,10 @@ struct KeyTables {
 extern const KeyTables Keys;
 inline constexpr std::uint64_t SideKey = 0x5157beec0e5d3846ULL;
 
-inline constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 void ClearPosition(Position& position);
 std::uint64_t ComputeHashKey(const Position& position);
 std::uint64_t ComputePawnKey(const Position& position);
 std::uint32_t ComputeMaterialKey(const Position& position);
-
-// Sets the position from a FEN text. A text that the record cannot represent is rejected:
-// the result is false, the position is left as it was, and why (when given) says what is wrong.
-// fullmoveNumber (when given) receives the FEN's move number, 1 when it is absent or unreadable;
-// the record itself does not keep it.
-bool SetFromFen(std::string_view text, Position& position, std::string* why = nullptr,
-                int* fullmoveNumber = nullptr);
-// Square names as FEN and the move text write them: "a1" ... "h8".
-extern const char* const SquareNames[64];
-// The square a two-letter name names, or NoSquare.
-Square SquareFromName(std::string_view text);
-// The FEN of the position, all six fields.
-std::string PositionToFen(const Position& position, int fullmoveNumber = 1);
-
-// Checks the record from scratch: the square array against the piece, colour and occupancy
-// boards (the rotated ones too), the king squares and piece counts, the three keys and the
-// current history entry, the castling rights and en-passant square against the men that they
-// need, the side not to move not in check, and inCheck. The result is nullptr when every
-// invariant holds, else what the first broken one is.
-const char* PositionFault(const Position& position);
-// Compares every field of two records, the key history up to gamePly; nullptr when they agree,
-// else the first field that differs.
-const char* PositionDifference(const Position& actual, const Position& expected);
 
 // Piece routines: they keep the square array, every bitboard and (with updateKeys) the three
 // keys in step. PutPiece places a piece during set-up, kings included, and touches no key;

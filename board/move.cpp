@@ -1,6 +1,8 @@
 // board/move.cpp: the coordinate move text of the protocol.
 #include "board/move.h"
 
+#include "board/fen.h"
+
 namespace kelvara {
 
 namespace {

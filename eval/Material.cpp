@@ -3,9 +3,11 @@
 #include "eval/Material.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "eval/params.h"
+#include "platform/Platform.h"
 
 namespace kelvara {
 
@@ -72,13 +74,20 @@ int SideScale(const SideCounts& own, const SideCounts& enemy, int scale) {
 
 }  // namespace
 
+constexpr std::size_t MaterialTableBytes = sizeof(MaterialHashEntry) * MaterialTableSize;
+
+// Read at random like the other tables, so it takes the same memory; a refusal ends the program,
+// as a failed allocation would.
 void AllocateMaterialTable() {
-    if (materialTable == nullptr) materialTable = new MaterialHashEntry[MaterialTableSize];
-    std::memset(materialTable, 0, sizeof(MaterialHashEntry) * MaterialTableSize);
+    if (materialTable == nullptr) {
+        materialTable = static_cast<MaterialHashEntry*>(AllocateTableMemory(MaterialTableBytes));
+        if (materialTable == nullptr) std::abort();
+    }
+    std::memset(materialTable, 0, MaterialTableBytes);
 }
 
 void ReleaseMaterialTable() {
-    delete[] materialTable;
+    ReleaseTableMemory(materialTable, MaterialTableBytes);
     materialTable = nullptr;
 }
 

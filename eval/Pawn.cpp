@@ -9,7 +9,7 @@
 #include "eval/Material.h"
 #include "eval/Safety.h"
 #include "eval/params.h"
-#include "hash/hash.h"
+#include "platform/Platform.h"
 
 namespace kelvara {
 
@@ -140,6 +140,7 @@ int PassedPawnValue(const Position& position, Colour us, Square s, std::uint32_t
 }  // namespace
 
 constexpr std::size_t PawnTableBytes = sizeof(PawnHashEntry) * PawnTableSize;
+static_assert(TableAlignment % alignof(PawnHashEntry) == 0);
 
 // Its probes are as scattered as the transposition table's, so it takes the same memory. The
 // engine cannot run without it: a refusal ends the program, as a failed allocation would.

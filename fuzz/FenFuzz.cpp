@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "board/Board.h"
+#include "board/Invariants.h"
+#include "board/fen.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace kelvara {

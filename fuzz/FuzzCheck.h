@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "board/Board.h"
+#include "board/Invariants.h"
 #include "board/move.h"
 #include "movegen/MoveGen.h"
 

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "board/Board.h"
+#include "board/Invariants.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "fuzz/FuzzCheck.h"
 #include "movegen/MoveGen.h"

@@ -13,6 +13,8 @@ namespace {
 
 // Mate scores lie beyond MateBound, so a mate is at most this many moves away.
 constexpr int MaxMateMoves = (MateScore - MateBound - 1) / 2;
+// The halfmove clock after the move that ends the game by the fifty-move rule.
+constexpr int FiftyMoveDraw = 100;
 
 // The words that a GUI reads as the start of an engine message.
 constexpr std::string_view ProtocolWords[] = {
@@ -46,16 +48,22 @@ Position& Scratch(const Position& searched) {
     return scratch;
 }
 
-const char* AnswerFault(std::string_view rest, const Position& searched) {
+const char* AnswerFault(std::string_view rest, const Position& searched,
+                        const SearchOutput& progress) {
     Position& position = Scratch(searched);
     const std::string_view move = Field(rest);
-    if (!HasLegalMove(position)) return move == "0000" && rest.empty() ? nullptr : "bestmove 0000";
+    if (!HasLegalMove(position)) {
+        if (move != "0000" || !rest.empty()) return "bestmove 0000";
+        return progress.gameOverReported ? nullptr : "bestmove 0000 without its info depth 0";
+    }
     const Move answer = LegalMoveOfText(position, move);
     if (answer == NoMove) return "bestmove names an illegal move";
     if (rest.empty()) return nullptr;
     if (Field(rest) != "ponder") return "bestmove: only a ponder move may follow";
     UndoRecord undo;
     PlayMove(position, answer, undo);
+    if (position.halfmoveClock >= FiftyMoveDraw)
+        return "bestmove: a ponder move after a fifty-move draw";
     return LegalMoveOfText(position, Field(rest)) != NoMove && rest.empty()
                ? nullptr
                : "bestmove: the ponder move is illegal";
@@ -73,19 +81,37 @@ const char* CurrentMoveFault(std::string_view rest, const Position& searched) {
     return nullptr;
 }
 
+// A game that is over is reported once, at depth 0, with the score of its end.
+const char* GameOverLineFault(std::string_view rest, const Position& searched,
+                              const SearchOutput& progress) {
+    Position& position = Scratch(searched);
+    if (HasLegalMove(position)) return "info depth 0 in a position with a legal move";
+    if (progress.depth != 0 || progress.gameOverReported)
+        return "info depth 0: not the search's only report";
+    return rest == (position.inCheck ? "score mate 0" : "score cp 0")
+               ? nullptr
+               : "info depth 0: not the score of the game's end";
+}
+
 const char* DepthLineFault(std::string_view rest, const Position& searched,
                            SearchOutput& progress) {
+    if (rest.starts_with("0 ")) {
+        const char* fault = GameOverLineFault(rest.substr(2), searched, progress);
+        progress.gameOverReported = true;
+        return fault;
+    }
     std::uint64_t depth = 0, time = 0, nodes = 0, nps = 0, mateMoves = 0;
     if (!ReadCount(Field(rest), depth) || Field(rest) != "time" || !ReadCount(Field(rest), time) ||
         Field(rest) != "nodes" || !ReadCount(Field(rest), nodes) || Field(rest) != "nps" ||
         !ReadCount(Field(rest), nps) || Field(rest) != "score")
         return "info depth: malformed fields before the score";
     if (depth < 1 || depth > MaxIterations) return "info depth: depth out of range";
-    if (static_cast<int>(depth) <= progress.depth) return "info depth: the depth does not rise";
+    if (static_cast<int>(depth) <= progress.depth || progress.gameOverReported)
+        return "info depth: the depth does not rise";
     if (time < progress.time) return "info depth: the time goes back";
     if (nodes < progress.nodes) return "info depth: the node count shrinks";
     if (nps != (time == 0 ? 0 : nodes / time * 1000)) return "info depth: nps is not nodes / time";
-    progress = {static_cast<int>(depth), static_cast<std::uint32_t>(time), nodes};
+    progress = {static_cast<int>(depth), static_cast<std::uint32_t>(time), nodes, false};
 
     // The score: centipawns within the bound, or a mate in 1 to MaxMateMoves moves, for
     // (positive) or against (negative) the side to move
@@ -101,12 +127,15 @@ const char* DepthLineFault(std::string_view rest, const Position& searched,
         return "info depth: malformed or out-of-range mate score";
     }
 
-    // The principal variation: legal moves, each followed by one space
+    // The principal variation: legal moves, each followed by one space, none after a move that
+    // ends the game by the fifty-move rule
     if (Field(rest) != "pv") return "info depth: no pv field";
     if (rest.empty() || rest.back() != ' ') return "info depth: empty or unterminated pv";
     Position& position = Scratch(searched);
     int plies = 0;
     while (!rest.empty()) {
+        if (plies > 0 && position.halfmoveClock >= FiftyMoveDraw)
+            return "info depth: the pv goes on after a fifty-move draw";
         const Move move = LegalMoveOfText(position, Field(rest));
         if (move == NoMove) return "info depth: the pv holds an illegal move";
         if (++plies > PvCapacity) return "info depth: the pv is too long";
@@ -154,8 +183,9 @@ const char* OutputFault(std::string_view line, const Position* searched, SearchO
     if (searched == nullptr) return "a search line outside a search (after its bestmove)";
     if (kind == "currmove") return CurrentMoveFault(rest, *searched);
     if (kind == "depth") return DepthLineFault(rest, *searched, progress);
+    const SearchOutput answered = progress;
     progress = {};
-    return AnswerFault(rest, *searched);
+    return AnswerFault(rest, *searched, answered);
 }
 
 }  // namespace kelvara

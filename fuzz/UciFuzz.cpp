@@ -9,19 +9,20 @@
 // of the moves that the searches make, chosen from the input; the other moves get the cheap
 // checks, which compare the incremental boards and keys with each other.
 //
-// The console runs on memory (fuzz/MemoryConsole.h), which hands out the input a line at a time
-// and shows the target each line read and written.
+// The target runs on the platform on memory (platform/PlatformMemory.h), which hands out the
+// input a line at a time and shows the target each line read and each write.
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "board/Board.h"
+#include "board/Invariants.h"
 #include "fuzz/FuzzCheck.h"
-#include "fuzz/MemoryConsole.h"
 #include "fuzz/OutputCheck.h"
 #include "hash/hash.h"
 #include "movegen/MoveGen.h"
+#include "platform/PlatformMemory.h"
 #include "uci/Uci.h"
 #include "uci/UciConsole.h"
 
@@ -177,8 +178,12 @@ void CheckLineRead(std::string_view line) {
     if (ClassifyCommand(line) == Command::Go) ++session.openSearches;
 }
 
-// Search lines are written with the game position at the searched root.
-void CheckLineWritten(std::string_view line) {
+// Each write is one whole line. Search lines are written with the game position at the
+// searched root.
+void CheckWrite(std::string_view bytes) {
+    Require(!bytes.empty() && bytes.back() == '\n' && bytes.find('\n') == bytes.size() - 1,
+            "one line is written at a time", bytes);
+    const std::string_view line = bytes.substr(0, bytes.size() - 1);
     const Position* searched = session.openSearches > 0 ? &engine.position : nullptr;
     RequireNoFault(OutputFault(line, searched, session.progress), line);
     if (StartsWith(line, "bestmove ")) {
@@ -197,14 +202,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using namespace kelvara;
     InitEngine();
     ResetEngine(engine);
-    MoveCheck = SampledMoveCheck;
+    positionChecks.afterMove = SampledMoveCheck;
     Require(HashResize(FuzzHashBuckets) == FuzzHashBuckets, "the small table is allocated");
     // The output and the answered keys keep their room from one input to the next: an input
     // that needs more frees the smaller block it outgrows, so that the fuzzer sees as many
     // frees as allocations and does not run the input again to look for a leak.
     memoryConsole.output.reserve(OutputRoom);
     session.answeredKeys.reserve(MaxSearches);
-    memoryConsole.lineWritten = CheckLineWritten;
+    memoryConsole.written = CheckWrite;
     return 0;
 }
 

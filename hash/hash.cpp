@@ -1,17 +1,12 @@
 // hash/hash.cpp: the one transposition table, its memory and the replacement rule.
-// Nothing here allocates but HashResize and AllocateTableMemory, which run outside the searches.
+// Nothing here allocates but HashResize, which runs outside the searches and takes the table's
+// memory from the platform.
 #include "hash/hash.h"
 
-#if defined(__EMSCRIPTEN__)
-#include <unistd.h>
-#elif defined(__unix__) || defined(__APPLE__)
-#include <sys/mman.h>
-#endif
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <new>
+
+#include "platform/Platform.h"
 
 namespace kelvara {
 
@@ -19,9 +14,9 @@ HashTable hashTable = {nullptr, 0, 0, 0};
 
 namespace {
 
-// A bucket is one 64-byte cache line.
+// A bucket is one 64-byte cache line, and the table starts on one.
 constexpr std::size_t BucketBytes = HashBucketSize * sizeof(HashEntry);
-static_assert(BucketBytes == 64);
+static_assert(BucketBytes == 64 && TableAlignment % BucketBytes == 0);
 
 // An entry that loses to an entry of the current search by this much is evicted first,
 // whatever its depth: results of earlier searches are worth less.
@@ -65,73 +60,6 @@ int EntryGeneration(const HashEntry& entry) {
 Bound EntryBound(const HashEntry& entry) {
     return static_cast<Bound>(entry.generationBound >> HashBoundShift);
 }
-
-}  // namespace
-
-// A table's memory comes straight from the system's pages where it has a page allocator:
-// freed, they go back to the system at once, where the C library's heap would keep them for
-// later requests, and the advice to back them with huge pages (where the system offers it)
-// spares the table's scattered reads most of their address-translation misses. Fresh pages
-// read as zeros, so a new table needs no clearing. Elsewhere a plain aligned allocation,
-// cleared by hand.
-#if defined(__EMSCRIPTEN__)
-// Buckets start on a cache line.
-constexpr std::align_val_t BucketAlignment{BucketBytes};
-
-// A WebAssembly heap only grows (its allocator gives nothing back), and memory that it never
-// handed out still reads as zeros: only the part of a table below the heap's end before the
-// allocation can hold old bytes, and only that part is cleared. The browser maps the rest in
-// as the search first writes it, so a new 64 MB table costs no time at start-up.
-void* AllocateTableMemory(std::size_t bytes) {
-    const char* const heapEnd = static_cast<const char*>(sbrk(0));
-    void* memory = ::operator new(bytes, BucketAlignment, std::nothrow);
-    const char* const start = static_cast<const char*>(memory);
-    if (memory != nullptr && start < heapEnd)
-        std::memset(memory, 0, std::min<std::size_t>(bytes, heapEnd - start));
-    return memory;
-}
-
-void ReleaseTableMemory(void* memory, std::size_t) {
-    ::operator delete(memory, BucketAlignment);
-}
-#elif defined(__unix__) || defined(__APPLE__)
-void* AllocateTableMemory(std::size_t bytes) {
-    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-    madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
-#ifdef MADV_POPULATE_WRITE
-    // The pages are mapped in now, not at the search's first touches; a kernel without the
-    // advice maps them on first use. Pages that the system cannot back refuse the size.
-    if (madvise(memory, bytes, MADV_POPULATE_WRITE) != 0 && errno == ENOMEM) {
-        munmap(memory, bytes);
-        return nullptr;
-    }
-#endif
-    return memory;
-}
-
-void ReleaseTableMemory(void* memory, std::size_t bytes) {
-    if (memory != nullptr) munmap(memory, bytes);
-}
-#else
-// Buckets start on a cache line. The aligned operator new is there on every platform the engine
-// builds for; the C library's aligned_alloc is missing from the Windows runtime.
-constexpr std::align_val_t BucketAlignment{BucketBytes};
-
-void* AllocateTableMemory(std::size_t bytes) {
-    void* memory = ::operator new(bytes, BucketAlignment, std::nothrow);
-    if (memory != nullptr) std::memset(memory, 0, bytes);
-    return memory;
-}
-
-void ReleaseTableMemory(void* memory, std::size_t) {
-    ::operator delete(memory, BucketAlignment);
-}
-#endif
-
-namespace {
 
 // The table of last resort, when the system has not even a page to give: one bucket, which
 // is never released.

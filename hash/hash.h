@@ -72,12 +72,6 @@ inline void HashPrefetch(std::uint64_t key) {
     __builtin_prefetch(hashTable.entries + HashBucketIndex(key) * HashBucketSize);
 }
 
-// Zeroed memory for a large table that is read at random (this one, the pawn table): on huge
-// pages where the system offers them, so that scattered reads rarely miss the address
-// translation. nullptr when the system refuses the size; ReleaseTableMemory takes the same size.
-void* AllocateTableMemory(std::size_t bytes);
-void ReleaseTableMemory(void* memory, std::size_t bytes);
-
 // Replaces the table by a cleared one of bucketCount buckets (at least one, at most
 // MaxHashBuckets): the old table is released, the new one allocated, its generation 0. When the
 // system refuses the size, half as many buckets are asked for, and so on down to one. The result

@@ -6,6 +6,7 @@
 
 #include "board/BitBoards.h"
 #include "board/Board.h"
+#include "board/Invariants.h"
 #include "board/attacks.h"
 
 namespace kelvara {
@@ -60,14 +61,11 @@ enum class Legality {
     LegalIfKingSafe,  // make it, then test the own king
 };
 Legality LegalityStatus(const Position& position, const CheckInfo& checkInfo, Move move);
-// The test that debug and sanitizer builds run on the record after every move the engine plays
-// or searches: the whole record (PositionFault) unless a program sets another, as the uci fuzz
-// target does to check the whole record only at a sample of moves and the cheap parts at all.
-inline const char* (*MoveCheck)(const Position& position) = PositionFault;
 // Makes a move that LegalityStatus did not rule out, as MakeMove does (undo must hold SaveState
 // of the position), and sets inCheck to givesCheck, GivesCheck's answer for the move. A move of
 // status LegalIfKingSafe that leaves the own king attacked is unmade again: the result is false
-// and the position is as it was. Every node of the search makes its moves through it.
+// and the position is as it was. Every node of the search makes its moves through it; builds
+// with assertions then check the record (positionChecks, board/Invariants.h).
 inline bool MakeClassifiedMove(Position& position, Move move, Legality status, bool givesCheck,
                                UndoRecord& undo) {
     assert(status != Legality::Illegal);
@@ -81,7 +79,7 @@ inline bool MakeClassifiedMove(Position& position, Move move, Legality status, b
     position.inCheck = givesCheck;
     // Only here: after a null move the history entry deliberately keeps the key from before the
     // pass, so an unmake back to that position would not pass.
-    assert(MoveCheck(position) == nullptr);
+    assert(positionChecks.afterMove(position) == nullptr);
     return true;
 }
 // Whether the move checks the enemy king. Castling, en passant and promotions that the check

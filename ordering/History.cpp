@@ -35,14 +35,14 @@ void ClearHistory(HistoryTables& tables) {
 }
 
 void UpdateHistory(const Position& position, HistoryTables& tables, Move move, int ply, Depth depth,
-                   PieceCode piece, Square to, const MoveList& triedMoves) {
+                   const MoveList& triedMoves) {
     // A capture or promotion that cuts off says nothing about the quiet moves.
     if (IsTactical(move)) return;
     assert(ply >= 0 && ply < KillerPlies);
     const int bonus = BonusFor(depth);
 
     // Credit the cutoff move.
-    int& credit = tables.history[piece][to];
+    int& credit = tables.history[position.board[MoveFrom(move)]][MoveTo(move)];
     credit += bonus;
     if (credit >= HistoryLimit) HalveHistory(tables);
 

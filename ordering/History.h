@@ -30,9 +30,9 @@ void InitHistoryBonus();
 
 void ClearHistory(HistoryTables& tables);
 // Credits a quiet cutoff move, makes it the first killer of its ply and debits the quiet moves
-// that were searched before it. piece and to are the cutoff move's, taken before it was made;
-// the position is the node's, with the cutoff move already unmade.
+// that were searched before it. The position is the node's, with the cutoff move already
+// unmade, so each move's piece stands on its from-square.
 void UpdateHistory(const Position& position, HistoryTables& tables, Move move, int ply, Depth depth,
-                   PieceCode piece, Square to, const MoveList& triedMoves);
+                   const MoveList& triedMoves);
 
 }  // namespace kelvara

@@ -37,9 +37,15 @@ find_engine() {
 stockfish="$(find_engine stockfish)"
 ethereal="$(find_engine ethereal-chess)"
 
-kiwipete="r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
-startpos_nodes=119060324
-kiwipete_nodes=193690690
+# Line $1 of the perft data: its FEN, and its last depth and count, in fen, depth and nodes.
+perft_line() {
+    local line last
+    line="$(sed -n "$1p" "$(dirname "$0")/../tests/data/perft.epd")"
+    fen="${line%% ;*}"
+    last="${line##*;D}"
+    depth="${last%% *}"
+    nodes="${last##* }"
+}
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 
@@ -130,7 +136,8 @@ bench_pair() {
 
 echo "engine $engine; medians of $runs alternating runs after one warm-up"
 echo "stockfish: ${stockfish:-not installed}; ethereal-chess: ${ethereal:-not installed}"
-perft_pair "perft 6, start position" \
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1" 6 "$startpos_nodes"
-perft_pair "perft 5, kiwipete" "$kiwipete" 5 "$kiwipete_nodes"
+perft_line 1
+perft_pair "perft $depth, start position" "$fen" "$depth" "$nodes"
+perft_line 2
+perft_pair "perft $depth, kiwipete" "$fen" "$depth" "$nodes"
 bench_pair

@@ -1,7 +1,8 @@
 #!/bin/sh
 # scripts/setup.sh: makes sure the tools and libraries that a make target needs are installed, and
 # installs the missing ones on Debian and Ubuntu. It says nothing and takes a few milliseconds when
-# everything is there, since `make run` calls it on every start.
+# everything is there, since `make run` calls it on every start. A compiler or CMake older than the
+# build needs is named with its version and what to install instead; it is not replaced.
 #
 # Usage: scripts/setup.sh MODE, where MODE is one of the modes in Groups below.
 set -eu
@@ -10,15 +11,15 @@ set -eu
 #   group  check  argument  Debian packages (comma-separated)  what it is, for the messages
 # A check is one of the have_* routines below, called with the argument. A new need is one line
 # here, in its own group if no mode takes it yet, and that group added to its modes in Groups.
+# The package's build dependencies are those that debian/control names, which apt-get reads
+# from it (apt-get build-dep), so they have no packages here.
 Requirements='
-build  have_cxx20   -                      g++               a C++20 compiler
-build  have_tool    cmake                  cmake             CMake
-build  have_tool    ninja                  ninja-build       Ninja
+engine have_cxx20   -                      g++               a C++20 compiler
+cmake  have_cmake   3.25                   cmake             CMake
+cmake  have_tool    ninja                  ninja-build       Ninja
 test   have_header  gtest/gtest.h          libgtest-dev      GoogleTest
 test   have_header  gmock/gmock.h          libgmock-dev      GoogleMock
 bench  have_header  benchmark/benchmark.h  libbenchmark-dev  Google Benchmark
-fuzz   have_tool    cmake                  cmake             CMake
-fuzz   have_tool    ninja                  ninja-build       Ninja
 fuzz   have_fuzzer  clang++                clang,libclang-rt-14-dev  clang with libFuzzer
 cross  have_tool    x86_64-w64-mingw32-g++  g++-mingw-w64-x86-64-posix  the MinGW-w64 cross compiler
 cross  have_tool    aarch64-linux-gnu-g++  g++-aarch64-linux-gnu,binutils-aarch64-linux-gnu  the aarch64 cross compiler
@@ -29,8 +30,9 @@ format  have_tool   clang-format           clang-format      clang-format
 man     have_tool   groff                  groff-base        groff
 man     have_tool   mandoc                 mandoc            mandoc
 deb     have_tool   dpkg-buildpackage      dpkg-dev          dpkg-buildpackage
-deb     have_tool   dh                     debhelper         debhelper
+deb     have_build_deps  .                 -                 the build dependencies of debian/control
 deb     have_tool   lintian                lintian           lintian
+zip     have_tool   unzip                  unzip             unzip
 web     have_tool   em++                   emscripten        Emscripten
 web     have_tool   node                   nodejs            Node.js
 web     have_tool   npm                    npm               npm
@@ -38,20 +40,22 @@ browser have_tool   chromium               chromium          Chromium
 browser have_node    20                     nodejs            Node.js 20 or later, for playwright-core
 '
 
-# The requirement groups that each mode needs. `make test` builds the benchmark programs too;
-# ci is everything .ci/run uses, so that none of its checks is left out on a fresh machine.
+# The requirement groups that each mode needs. The release engine needs the compiler alone;
+# what else builds goes through CMake. `make test` builds the benchmark programs too; ci is
+# everything .ci/run uses, so that none of its checks is left out on a fresh machine.
 Groups() {
     case $1 in
-        build) echo build ;;
-        bench) echo build bench ;;
-        test) echo build test bench ;;
-        fuzz) echo fuzz ;;
-        dist) echo build cross ;;
-        ports) echo build test cross emulators ;;
-        deb) echo build deb ;;
+        engine) echo engine ;;
+        build) echo engine cmake ;;
+        bench) echo engine cmake bench ;;
+        test) echo engine cmake test bench ;;
+        fuzz) echo cmake fuzz ;;
+        dist) echo engine cmake cross ;;
+        ports) echo engine cmake test cross emulators ;;
+        deb) echo deb ;;
         web) echo web ;;
         test-web) echo web browser ;;
-        ci) echo build test bench format man cross emulators deb ;;
+        ci) echo engine cmake test bench format man cross emulators deb zip ;;
         *) return 1 ;;
     esac
 }
@@ -65,19 +69,62 @@ have_node() {
     have_tool node && [ "$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null)" -ge "$1" ]
 }
 
-# The compiler CMake will pick: $CXX when set, otherwise the first of c++, g++ and clang++. It
-# must accept -std=c++20.
+# A tool older than the build needs: the message that names it, collected for the end.
+too_old=''
+TooOld() {
+    too_old="$too_old
+$*"
+}
+
+# Whether the dotted version $1 is at least $2, by major and minor number.
+AtLeast() {
+    printf '%s.0.0\n%s.0.0\n' "$1" "$2" |
+        awk -F. 'NR == 1 { a = $1 * 1000 + $2 } NR == 2 { b = $1 * 1000 + $2 } END { exit !(a >= b) }'
+}
+
+# The compiler the build will use: $CXX when set (the Makefile sets it), otherwise the first of
+# c++, g++ and clang++, as CMake picks. It must accept -std=c++20 and be GCC 12 or Clang 14 or
+# later, the first versions that build the engine.
 compiler=''
 have_cxx20() {
     if [ -n "${CXX:-}" ]; then set -- "$CXX"; else set -- c++ g++ clang++; fi
     for candidate; do
         # $candidate is split on purpose: CXX may hold a launcher and the compiler.
-        if $candidate -std=c++20 -x c++ -E - </dev/null >/dev/null 2>&1; then
-            compiler=$candidate
-            return 0
+        version=$(printf '%s\n' '#if defined(__clang__)' 'Clang __clang_major__ __clang_minor__' \
+            '#elif defined(__GNUC__)' 'GCC __GNUC__ __GNUC_MINOR__' '#endif' |
+            $candidate -std=c++20 -x c++ -E -P - 2>/dev/null) || continue
+        compiler=$candidate
+        set -- $version
+        case ${1:-} in
+            GCC) least=12 ;;
+            Clang) least=14 ;;
+            *) return 0 ;;
+        esac
+        if [ "$2" -lt "$least" ]; then
+            TooOld "$candidate is $1 $2.$3, older than the GCC 12 or Clang 14 that the build" \
+                "needs: install a newer one (on Debian and Ubuntu g++-12 or clang-14, or later)" \
+                "and name it in CXX (make CXX=g++-12)."
         fi
+        return 0
     done
     return 1
+}
+
+# CMake of at least the given version, which the presets need.
+have_cmake() {
+    have_tool cmake || return 1
+    found=$(cmake --version 2>/dev/null | sed -n 's/^cmake version \([0-9][0-9.]*\).*/\1/p')
+    if ! AtLeast "${found:-0}" "$1"; then
+        TooOld "cmake is CMake ${found:-of an unknown version}, older than the CMake $1 that the" \
+            "presets need: install CMake $1 or later (Debian 12 and Ubuntu 23.04 package it;" \
+            "for older systems Kitware's apt repository, or pip install cmake) ahead of it in PATH."
+    fi
+    return 0
+}
+
+# The build dependencies that debian/control in the folder $1 names, all installed.
+have_build_deps() {
+    have_tool dpkg-checkbuilddeps && dpkg-checkbuilddeps "$1/debian/control" >/dev/null 2>&1
 }
 
 # A compiler that links a program with the fuzzer and the sanitizers: the fuzz build needs clang
@@ -128,21 +175,28 @@ $prefix/include"
     return 1
 }
 
-# Sets missing_packages and missing_names from the requirements of the mode's groups.
+# Sets missing_packages, missing_build_deps (the source folder whose build dependencies are
+# missing) and missing_names from the requirements of the mode's groups, and too_old.
 FindMissing() {
     missing_packages=''
+    missing_build_deps=''
     missing_names=''
+    too_old=''
     for group in $groups; do
         while read -r row_group check argument packages what; do
             [ "$row_group" = "$group" ] || continue
             "$check" "$argument" && continue
+            missing_names="$missing_names${missing_names:+, }$what"
+            if [ "$check" = have_build_deps ]; then
+                missing_build_deps=$argument
+                continue
+            fi
             for package in $(printf '%s' "$packages" | tr ',' ' '); do
                 case " $missing_packages " in
                     *" $package "*) ;;
                     *) missing_packages="$missing_packages $package" ;;
                 esac
             done
-            missing_names="$missing_names${missing_names:+, }$what"
         done <<END
 $Requirements
 END
@@ -150,17 +204,30 @@ END
 }
 
 if [ $# -ne 1 ] || ! groups=$(Groups "$1"); then
-    Say "usage: $0 build|bench|test|fuzz|dist|ports|deb|web|test-web|ci"
+    Say "usage: $0 engine|build|bench|test|fuzz|dist|ports|deb|web|test-web|ci"
     exit 2
 fi
+
+# Stops with the message of every tool that is too old.
+StopIfTooOld() {
+    [ -z "$too_old" ] && return 0
+    printf '%s\n' "$too_old" | sed '/^$/d; s/^/setup: /' >&2
+    exit 1
+}
+
 FindMissing
-[ -z "$missing_packages" ] && exit 0
+StopIfTooOld
+[ -z "$missing_packages$missing_build_deps" ] && exit 0
+# What to install, as apt-get commands.
+commands=''
+[ -n "$missing_packages" ] && commands="apt-get install$missing_packages"
+[ -n "$missing_build_deps" ] && commands="$commands${commands:+ and }apt-get build-dep $missing_build_deps/"
 
 # Install through apt-get: directly as root, through sudo when it needs no password. Anything
 # else stops here, before a build that could only fail further on.
 if ! have_tool apt-get; then
     Say "missing $missing_names. Install them with your system's package manager" \
-        "(the Debian packages are:$missing_packages), or run make with SETUP=true to skip this check."
+        "(on Debian: $commands), or run make with SETUP=true to skip this check."
     exit 1
 fi
 if [ "$(id -u)" -eq 0 ]; then
@@ -168,23 +235,27 @@ if [ "$(id -u)" -eq 0 ]; then
 elif have_tool sudo && sudo -n true 2>/dev/null; then
     as_root='sudo -n'
 else
-    Say "missing $missing_names. Install them with: sudo apt-get install$missing_packages"
+    Say "missing $missing_names. Install them with: sudo $commands"
     exit 1
 fi
-Say "installing $missing_names:$missing_packages"
+Say "installing $missing_names: $commands"
 # Other installs may hold the package lock for a while: wait for it instead of failing.
 AptGet() {
     $as_root env DEBIAN_FRONTEND=noninteractive \
         apt-get -q -y -o DPkg::Lock::Timeout=600 "$@" >&2
 }
+# The packages first: dpkg-dev brings the check of the build dependencies.
 # shellcheck disable=SC2086  # the package list is split on purpose
-if ! AptGet update || ! AptGet install --no-install-recommends $missing_packages; then
-    Say "apt-get could not install:$missing_packages"
+if ! AptGet update || { [ -n "$missing_packages" ] &&
+    ! AptGet install --no-install-recommends $missing_packages; } ||
+    { [ -n "$missing_build_deps" ] && ! AptGet build-dep --no-install-recommends "$missing_build_deps/"; }; then
+    Say "apt-get could not do: $commands"
     exit 1
 fi
 include_dirs=''
 FindMissing
-if [ -n "$missing_packages" ]; then
+StopIfTooOld
+if [ -n "$missing_packages$missing_build_deps" ]; then
     Say "still missing after the install: $missing_names"
     exit 1
 fi

@@ -1,7 +1,8 @@
 // search/Search.cpp: iterative deepening and its reports, the root search, the main alpha-beta
-// search and the quiescence search. Everything a node needs lives in its own call frame and its
-// search frame; the only state shared between nodes is the run's position, history tables and
-// clock, and the transposition table.
+// search and the quiescence search, with the tests of the position that the selective steps
+// make (a pawn about to promote, a move that ignores a threat). Everything a node needs lives in
+// its own call frame and its search frame; the only state shared between nodes is the run's
+// position, history tables and control record, and the transposition table.
 #include "search/Search.h"
 
 #include <algorithm>
@@ -25,15 +26,21 @@ constexpr std::uint64_t RootNodeScoreCap = 1999999999;
 // The root search reduces late quiet moves by one ply once the list is this far in.
 constexpr int RootReductionStart = 12;
 constexpr Depth RootReductionMinDepth = 6;
-// Long searches name the root move being searched.
+// Long searches name the root move being searched: deep iterations of a large budget, once
+// the search has run this long. A forced line reaches the deep iterations within milliseconds,
+// and a line for every root move of each of them then floods the GUI.
 constexpr Depth CurrentMoveMinDepth = 20;
 constexpr std::uint32_t CurrentMoveMinTime = 3000;
+constexpr std::uint32_t CurrentMoveMinElapsed = 1000;
 // The next iteration gets the raised budget when the score moved by more than this.
 constexpr Score UnstableScoreMargin = 20;
 // Iterations above this are always reported.
 constexpr int AlwaysReportedIteration = 9;
 constexpr double ReportFraction = 0.5;
 constexpr double StopFraction = 0.6;
+
+// The halfmove clock at which the fifty-move rule ends the game.
+constexpr int FiftyMoveLimit = 100;
 
 // The table draft of a node without an entry: below every draft a store leaves (0 and up).
 constexpr Depth NoTableDraft = -64;
@@ -74,12 +81,12 @@ int NonPawnPieces(const Position& position) {
 // is read far more often: at fast time controls the budget can be a few milliseconds, less than
 // a poll interval takes, and a search must never run past it. An offline search (the bench)
 // reads no input, so that a closed or busy input cannot change its node count.
-inline void CountNode(SearchClock& clock) {
-    ++clock.state.nodeCount;
-    if ((clock.state.nodeCount & ClockCheckMask) == 0 &&
-        clock.hooks.tick() - clock.budget.startTick >= clock.budget.allottedTime)
-        clock.state.stopSearch = true;
-    CountTowardsPoll(clock);
+inline void CountNode(SearchControl& control) {
+    ++control.state.nodeCount;
+    if ((control.state.nodeCount & ClockCheckMask) == 0 &&
+        control.hooks.tick() - control.budget.startTick >= control.budget.allottedTime)
+        control.state.stopSearch = true;
+    CountTowardsPoll(control);
 }
 
 // The line m followed by the child's line. A line never outgrows its record: the ply limit
@@ -114,13 +121,13 @@ Move BestStaticRootMove(const MoveList& rootList) {
 
 // "go searchmoves": keeps the listed root moves in their generation order. A list that names
 // no legal move is ignored, so the answer is still a legal move.
-void RestrictRootMoves(SearchClock& clock, MoveList& rootList) {
-    if (clock.limits.searchMoveCount == 0) return;
+void RestrictRootMoves(SearchControl& control, MoveList& rootList) {
+    if (control.limits.searchMoveCount == 0) return;
     int kept = 0;
     for (int i = 1; i <= rootList.count; ++i) {
         const Move move = rootList.moves[i];
-        const Move* begin = clock.limits.searchMoves;
-        const Move* end = begin + clock.limits.searchMoveCount;
+        const Move* begin = control.limits.searchMoves;
+        const Move* end = begin + control.limits.searchMoveCount;
         if (std::find(begin, end, move) == end) continue;
         ++kept;
         rootList.moves[kept] = move;
@@ -128,18 +135,19 @@ void RestrictRootMoves(SearchClock& clock, MoveList& rootList) {
     }
     if (kept > 0)
         rootList.count = kept;
-    else if (!clock.limits.offline)
-        clock.hooks.writeLine("info string searchmoves names no legal move; searching all moves");
+    else if (!control.limits.offline)
+        control.hooks.writeLine("info string searchmoves names no legal move; searching all moves");
 }
 
-std::string ReportLine(const SearchClock& clock, int iteration, std::uint32_t elapsed, Score score,
-                       const PvLine& pv) {
-    const std::uint64_t nodes = clock.state.nodeCount;
+std::string ReportLine(const SearchControl& control, const Position& position, int iteration,
+                       std::uint32_t elapsed, Score score, const PvLine& pv) {
+    const std::uint64_t nodes = control.state.nodeCount;
     const std::uint64_t nps = elapsed == 0 ? 0 : nodes / elapsed * 1000;
     std::string line = "info depth " + std::to_string(iteration) + " time " +
                        std::to_string(elapsed) + " nodes " + std::to_string(nodes) + " nps " +
                        std::to_string(nps) + ScoreText(score) + " pv ";
-    for (int i = 0; i < pv.count; ++i) line += MoveToText(pv.moves[i]) + " ";
+    const int moves = MovesWithinFiftyMoveRule(position, pv);
+    for (int i = 0; i < moves; ++i) line += MoveToText(pv.moves[i]) + " ";
     return line;
 }
 
@@ -157,18 +165,18 @@ Score ScoutSearch(SearchRun& run, SearchFrame* frame, Score alpha, Depth newDept
 
 }  // namespace
 
-void ResetSearchCounters(SearchClock& clock) {
-    clock.state.nodeCount = 0;
-    clock.state.stopSearch = clock.state.stopRequested = false;
-    clock.state.pollCountdown = CountdownToNextPoll(clock);
+void ResetSearchCounters(SearchControl& control) {
+    control.state.nodeCount = 0;
+    control.state.stopSearch = control.state.stopRequested = false;
+    control.state.pollCountdown = CountdownToNextPoll(control);
 }
 
 // The first poll comes no later than the node limit, so "go nodes" stops on the count.
-int CountdownToNextPoll(const SearchClock& clock) {
-    if (clock.limits.nodeLimit == 0 || clock.state.nodeCount >= clock.limits.nodeLimit)
+int CountdownToNextPoll(const SearchControl& control) {
+    if (control.limits.nodeLimit == 0 || control.state.nodeCount >= control.limits.nodeLimit)
         return PollInterval;
     return static_cast<int>(
-        std::min<std::uint64_t>(PollInterval, clock.limits.nodeLimit - clock.state.nodeCount));
+        std::min<std::uint64_t>(PollInterval, control.limits.nodeLimit - control.state.nodeCount));
 }
 
 std::string ScoreText(Score score) {
@@ -198,26 +206,34 @@ void PromoteBestRootMove(MoveList& rootList, Move move) {
         }
 }
 
-Score IterativeDeepening(Position& position, HistoryTables& tables, SearchClock& clock,
+Score IterativeDeepening(Position& position, HistoryTables& tables, SearchControl& control,
                          PvLine& pv) {
-    const SearchLimits& limits = clock.limits;
-    SearchBudget& budget = clock.budget;
+    const SearchLimits& limits = control.limits;
+    SearchBudget& budget = control.budget;
     // Preparation
-    ResetSearchCounters(clock);
+    ResetSearchCounters(control);
     ClearHistory(tables);
     HashNewSearch();
     MoveList rootList;
     BuildRootMoves(position, rootList);
-    RestrictRootMoves(clock, rootList);
-    budget.startTick = clock.hooks.tick();
+    RestrictRootMoves(control, rootList);
+    budget.startTick = control.hooks.tick();
     Score score = -MateScore, previousScore = -MateScore;
     budget.startAllottedTime = budget.allottedTime;
-    SearchRun run{position, tables, clock, {}};
+    SearchRun run{position, tables, control, {}};
     // Whatever stops the search from here on, the answer is a legal move of this position.
     pv.count = 0;
     if (rootList.count > 0) {
         pv.count = 1;
         pv.moves[0] = BestStaticRootMove(rootList);
+    }
+    // A game that is over has nothing to search; its one report is the score of its end, so
+    // that the answer "bestmove 0000" still comes with a score.
+    if (rootList.count == 0) {
+        if (!limits.offline)
+            control.hooks.writeLine(position.inCheck ? "info depth 0 score mate 0"
+                                                     : "info depth 0 score cp 0");
+        return position.inCheck ? -MateScore : 0;
     }
     const int lastIteration =
         limits.depth > 0 ? std::min(limits.depth, MaxIterations) : MaxIterations;
@@ -234,17 +250,17 @@ Score IterativeDeepening(Position& position, HistoryTables& tables, SearchClock&
                                   : budget.startAllottedTime;
         previousScore = score;
         score = RootSearch(run, -MateScore, MateScore, OnePly * (iteration - 1), rootList, pv);
-        if (clock.state.stopSearch) break;
+        if (control.state.stopSearch) break;
         PromoteBestRootMove(rootList, pv.moves[0]);
 
         // Report
-        const std::uint32_t elapsed = clock.hooks.tick() - budget.startTick;
-        report = ReportLine(clock, iteration, elapsed, score, pv);
+        const std::uint32_t elapsed = control.hooks.tick() - budget.startTick;
+        report = ReportLine(control, position, iteration, elapsed, score, pv);
         reportedMove = pv.moves[0];
         reportedScore = score;
         reportPrinted = limits.reportAll || iteration > AlwaysReportedIteration ||
                         double(elapsed) > ReportFraction * double(budget.allottedTime);
-        if (reportPrinted && !limits.offline) clock.hooks.writeLine(report);
+        if (reportPrinted && !limits.offline) control.hooks.writeLine(report);
 
         // Whether to start another iteration
         if (limits.mate > 0 && score > MateBound && (MateScore - score) / 2 <= limits.mate) break;
@@ -257,20 +273,21 @@ Score IterativeDeepening(Position& position, HistoryTables& tables, SearchClock&
     // Every answer carries a score. When an interrupted iteration had already found a better
     // first move, the answer is that move, and the report is its line: the score the root
     // search returned is then that move's exact score.
-    if (clock.state.stopSearch && pv.count > 0 && pv.moves[0] != reportedMove &&
+    if (control.state.stopSearch && pv.count > 0 && pv.moves[0] != reportedMove &&
         score > -MateScore) {
-        report = ReportLine(clock, iteration, clock.hooks.tick() - budget.startTick, score, pv);
+        report = ReportLine(control, position, iteration, control.hooks.tick() - budget.startTick,
+                            score, pv);
         reportedScore = score;
         reportPrinted = false;
     }
-    if (!reportPrinted && !limits.offline) clock.hooks.writeLine(report);
+    if (!reportPrinted && !limits.offline) control.hooks.writeLine(report);
     return reportedScore;
 }
 
 Score RootSearch(SearchRun& run, Score alpha, Score beta, Depth depth, MoveList& rootList,
                  PvLine& pv) {
     Position& position = run.position;
-    SearchClock& clock = run.clock;
+    SearchControl& control = run.control;
     SearchFrame* const root = run.frames;
     root->ply = 1;
     const PvLine& childPv = root[1].line;
@@ -287,17 +304,18 @@ Score RootSearch(SearchRun& run, Score alpha, Score beta, Depth depth, MoveList&
 
     for (int i = 1; i <= rootList.count; ++i) {
         const Move move = rootList.moves[i];
-        if (depth > CurrentMoveMinDepth && clock.budget.allottedTime > CurrentMoveMinTime &&
-            !clock.limits.offline)
-            clock.hooks.writeLine("info currmove " + MoveToText(move) + " currmovenumber " +
-                                  std::to_string(i));
+        if (depth > CurrentMoveMinDepth && control.budget.allottedTime > CurrentMoveMinTime &&
+            !control.limits.offline &&
+            control.hooks.tick() - control.budget.startTick >= CurrentMoveMinElapsed)
+            control.hooks.writeLine("info currmove " + MoveToText(move) + " currmovenumber " +
+                                    std::to_string(i));
         const bool givesCheck = GivesCheck(position, checkInfo, move);
         bool danger = false;
         constexpr bool rootIsPvNode = true;
         const Depth ext =
             SearchExtension(position, rootList, move, pieceCount, rootIsPvNode, givesCheck, danger);
         MakeClassifiedMove(position, move, Legality::Legal, givesCheck, undo);
-        const std::uint64_t nodesBefore = clock.state.nodeCount;
+        const std::uint64_t nodesBefore = control.state.nodeCount;
         const Depth newDepth = depth + ext - OnePly;
 
         if (i == 1) {
@@ -306,16 +324,15 @@ Score RootSearch(SearchRun& run, Score alpha, Score beta, Depth depth, MoveList&
             const bool reduced =
                 depth >= RootReductionMinDepth && !danger && i > RootReductionStart;
             v = ScoutSearch(run, root, alpha, newDepth, reduced);
-            if (v > alpha && !clock.state.stopSearch) {
+            if (v > alpha && !control.state.stopSearch) {
                 // A new best move needs time to be confirmed.
-                clock.budget.allottedTime = clock.budget.maximumTime;
-                SetTableLine(pv, move);
+                control.budget.allottedTime = control.budget.maximumTime;
                 v = -AlphaBeta(run, ChildFrame(root), -beta, -alpha, newDepth);
             }
         }
-        rootList.scores[i] = int(std::min(clock.state.nodeCount - nodesBefore, RootNodeScoreCap));
+        rootList.scores[i] = int(std::min(control.state.nodeCount - nodesBefore, RootNodeScoreCap));
         UnmakeMove(side, position, undo);
-        if (clock.state.stopSearch) break;
+        if (control.state.stopSearch) break;
 
         if (v > best) {
             best = v;
@@ -338,7 +355,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
 
     Position& position = run.position;
     HistoryTables& tables = run.tables;
-    SearchClock& clock = run.clock;
+    SearchControl& control = run.control;
     const int ply = frame->ply;
     const bool nullAllowed = frame->nullAllowed;
     const Move excludedMove = frame->excludedMove;
@@ -348,10 +365,10 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     const PvLine& childPv = frame[1].line;
     pv.count = 0;
     pv.moves[0] = 0;
-    CountNode(clock);
+    CountNode(control);
 
     // Draws, the ply limit and a stop
-    if (IsDraw(position) || ply >= MaxPly || clock.state.stopSearch) return 0;
+    if (IsDraw(position) || ply >= MaxPly || control.state.stopSearch) return 0;
 
     const bool pvNode = beta - alpha > 1;
     const Score origAlpha = alpha;
@@ -452,14 +469,14 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
             Score v = -AlphaBeta(run, PassFrame(frame), -beta, -alpha, depth - OnePly * reduction);
             UndoNullMove(position, undo);
             // A search cut short by the stop proves nothing and must not be stored as a bound.
-            if (clock.state.stopSearch) return 0;
+            if (control.state.stopSearch) return 0;
             if (v >= beta) {
                 // A mate found after passing says nothing about a mate with the real moves.
                 if (v > MateBound) v = beta;
                 if (depth < NullVerifyMinDepth ||
                     AlphaBeta(run, NestedFrame(frame, NoMove), alpha, beta,
                               depth - NullVerifyReduction) >= beta) {
-                    if (clock.state.stopSearch) return 0;
+                    if (control.state.stopSearch) return 0;
                     store(v, depth, BOUND_LOWER, NoMove);
                     return v;
                 }
@@ -497,8 +514,6 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
         const Legality status = LegalityStatus(position, checkInfo, move);
         if (status == Legality::Illegal) continue;
         HashPrefetch(KeyAfterMove(position, move));
-        const PieceCode piece = position.board[MoveFrom(move)];
-        const Square target = MoveTo(move);
         const bool givesCheck = GivesCheck(position, checkInfo, move);
         bool danger = false;
         Depth ext = SearchExtension(position, list, move, pieceCount, pvNode, givesCheck, danger);
@@ -578,7 +593,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
                 v = -AlphaBeta(run, ChildFrame(frame), -beta, -alpha, newDepth);
         }
         UnmakeMove(side, position, undo);
-        if (clock.state.stopSearch) break;
+        if (control.state.stopSearch) break;
 
         if (v > best) {
             best = v;
@@ -586,7 +601,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
                 PrependMove(pv, move, childPv);
                 if (v >= beta) {
                     triedMoves.count = triedCount - 1;
-                    UpdateHistory(position, tables, move, ply, depth, piece, target, triedMoves);
+                    UpdateHistory(position, tables, move, ply, depth, triedMoves);
                     store(v, depth, BOUND_LOWER, move);
                     return v;
                 }
@@ -596,11 +611,11 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     }
 
     // Mate, stalemate, or the result of the moves searched
-    if (moveCount == 0 && !clock.state.stopSearch) {
+    if (moveCount == 0 && !control.state.stopSearch) {
         if (excludedMove != 0) return alpha;
         return position.inCheck ? ply - MateScore : 0;
     }
-    if (!clock.state.stopSearch) {
+    if (!control.state.stopSearch) {
         if (alpha == origAlpha)
             store(best, depth, BOUND_UPPER, NoMove);
         else
@@ -612,14 +627,14 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
 Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth qdepth) {
     assert(frame + 1 < run.frames + FrameCount);
     Position& position = run.position;
-    SearchClock& clock = run.clock;
+    SearchControl& control = run.control;
     const int ply = frame->ply;
     PvLine& pv = frame->line;
     const PvLine& childPv = frame[1].line;
-    CountNode(clock);
+    CountNode(control);
     pv.count = 0;
     pv.moves[0] = 0;
-    if (IsDraw(position) || ply >= MaxPly || clock.state.stopSearch) return 0;
+    if (IsDraw(position) || ply >= MaxPly || control.state.stopSearch) return 0;
 
     const bool pvNode = beta - alpha > 1;
     const Score origAlpha = alpha;
@@ -721,7 +736,7 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
     }
 
     const Bound bound = best <= origAlpha ? BOUND_UPPER : best >= beta ? BOUND_LOWER : BOUND_EXACT;
-    if (!clock.state.stopSearch)
+    if (!control.state.stopSearch)
         HashStore(position, ScoreToHash(best, ply), NoDraft, staticEval, NoMove, pv.moves[0],
                   bound);
     return best;
@@ -771,11 +786,50 @@ Depth SearchExtension(const Position& position, const MoveList& list, Move move,
     return std::min(ext, MaxExtension);
 }
 
+// The pawns are followed from square to square; the move that leaves the clock at the limit
+// ends the line, and any later move belongs to a game that is already drawn.
+int MovesWithinFiftyMoveRule(const Position& position, const PvLine& line) {
+    Bitboard pawns = position.pieceBB[Pawn] | position.pieceBB[-Pawn];
+    int clock = position.halfmoveClock;
+    for (int i = 0; i < line.count; ++i) {
+        const Move move = line.moves[i];
+        const Bitboard from = SquareMask[MoveFrom(move)], to = SquareMask[MoveTo(move)];
+        const bool pawnMove = (pawns & from) != 0;
+        clock = pawnMove || IsCapture(move) ? 0 : clock + 1;
+        pawns &= ~(from | to);
+        if (pawnMove && MovePromotion(move) == 0) pawns |= to;
+        if (clock >= FiftyMoveLimit) return i + 1;
+    }
+    return line.count;
+}
+
 bool IsPassedPawnPush(const Position& position, Move move) {
     const Colour side = position.sideToMove;
     const PieceCode pawn = Pawn * SignOf(side);
     return position.board[MoveFrom(move)] == pawn &&
            (PassedMask[side][MoveTo(move)] & position.pieceBB[-pawn]) == 0;
+}
+
+bool PawnAboutToPromote(const Position& position) {
+    return ((position.pieceBB[Pawn] & RankMask[6]) | (position.pieceBB[-Pawn] & RankMask[1])) != 0;
+}
+
+bool IgnoresThreat(const Position& position, Move move, Move threatMove) {
+    if (threatMove == NoMove) return true;
+    const Square threatFrom = MoveFrom(threatMove), threatTo = MoveTo(threatMove);
+    // The threatened piece steps away.
+    if (threatTo == MoveFrom(move)) return false;
+    // A capture by a piece worth at least its target only works on an undefended target, so a
+    // move that guards the target answers it.
+    if (IsCapture(threatMove) &&
+        PieceValue[position.board[threatFrom]] >= PieceValue[position.board[threatTo]] &&
+        MoveAttacksSquare(position, move, threatTo))
+        return false;
+    // Blocking the threat's line answers it, unless the blocker is simply lost there.
+    if ((Between[threatFrom][threatTo] & SquareMask[MoveTo(move)]) != 0 &&
+        !StaticExchangeLoses(position, move))
+        return false;
+    return true;
 }
 
 }  // namespace kelvara

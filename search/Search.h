@@ -69,22 +69,22 @@ struct SearchState {
     bool stopRequested;       // "stop", "quit" or a command for an idle engine arrived
 };
 
-struct SearchClock;
+struct SearchControl;
 // The search reaches the program around it only through these. The poll reads the input and
-// the clock; it writes the clock's budget and state, and what it read for later (a "quit", a
-// command that ended the search) straight into its context, which belongs to whoever started
-// the search.
+// the clock; it writes the control record's budget and state, and what it read for later (a "quit",
+// a command that ended the search) straight into its context, which belongs to whoever started the
+// search.
 struct SearchHooks {
-    void (*poll)(SearchClock& clock, void* context);  // called when pollCountdown drops below 1
+    void (*poll)(SearchControl& control, void* context);  // called when pollCountdown drops below 1
     void* context;
     std::uint32_t (*tick)();  // milliseconds from a fixed origin, wrapping at 2^32
     void (*writeLine)(std::string_view text);
 };
 
-// One search's limits, budget, state and hooks. Whoever starts a search (the "go" handler, the
-// bench, a test) owns one for its length and hands it to the search by reference; the front
-// end's NewSearchClock gives a fresh one.
-struct SearchClock {
+// The control record of one search: its limits, budget, state and hooks. Whoever starts a search
+// (the "go" handler, the bench, a test) owns one for its length and hands it to the search by
+// reference; the front end's NewSearchControl gives a fresh one.
+struct SearchControl {
     SearchLimits limits;
     SearchBudget budget;
     SearchState state;
@@ -92,18 +92,18 @@ struct SearchClock {
 };
 
 // The counters of a new search: no nodes, no stop, the first poll due.
-void ResetSearchCounters(SearchClock& clock);
+void ResetSearchCounters(SearchControl& control);
 // Nodes until the next poll: the interval, or fewer so that "go nodes" stops on its count.
-int CountdownToNextPoll(const SearchClock& clock);
+int CountdownToNextPoll(const SearchControl& control);
 
 // One step of the countdown to the next poll, and the poll once it runs out; an offline search
 // only restarts the countdown. The search takes a step per node, the perft walk per subtree.
-inline void CountTowardsPoll(SearchClock& clock) {
-    if (--clock.state.pollCountdown >= 1) return;
-    if (clock.limits.offline)
-        clock.state.pollCountdown = PollInterval;
+inline void CountTowardsPoll(SearchControl& control) {
+    if (--control.state.pollCountdown >= 1) return;
+    if (control.limits.offline)
+        control.state.pollCountdown = PollInterval;
     else
-        clock.hooks.poll(clock, clock.hooks.context);
+        control.hooks.poll(control, control.hooks.context);
 }
 
 // One node of the search's stack. Every call of AlphaBeta and Quiesce takes the frame after its
@@ -127,7 +127,7 @@ inline constexpr int FrameCount = MaxPly + MaxIterations;
 struct SearchRun {
     Position& position;
     HistoryTables& tables;
-    SearchClock& clock;
+    SearchControl& control;
     SearchFrame frames[FrameCount];
 };
 
@@ -161,8 +161,10 @@ void BuildRootMoves(Position& position, MoveList& list);
 
 // Searches the position and leaves the answer in pv (empty when there is no legal move). The
 // result is the score that the last "info" line reports for that line, or -MateScore when the
-// search ended before it had one.
-Score IterativeDeepening(Position& position, HistoryTables& tables, SearchClock& clock, PvLine& pv);
+// search ended before it had one. A position without a legal move is reported at depth 0 with
+// its score (-MateScore for a mated side, 0 for stalemate), and nothing is searched.
+Score IterativeDeepening(Position& position, HistoryTables& tables, SearchControl& control,
+                         PvLine& pv);
 void PromoteBestRootMove(MoveList& rootList, Move move);
 // The root node, in the run's first frame at ply 1; its line is pv.
 Score RootSearch(SearchRun& run, Score alpha, Score beta, Depth depth, MoveList& rootList,
@@ -175,6 +177,11 @@ bool IsDraw(const Position& position);
 Depth SearchExtension(const Position& position, const MoveList& list, Move move, int pieceCount,
                       bool pvNode, bool givesCheck, bool& danger);
 bool IsPassedPawnPush(const Position& position, Move move);
+
+// The number of moves of the line, from the position, that the game can still see: the line
+// ends with the move after which the fifty-move rule draws (the halfmove clock reaching 100;
+// pawn moves and captures reset it). The search goes on past that draw, the reports do not.
+int MovesWithinFiftyMoveRule(const Position& position, const PvLine& line);
 
 // The score part of an "info" line: " score cp N" or " score mate N".
 std::string ScoreText(Score score);

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "hash/hash.h"
 #include "ordering/History.h"
+#include "platform/Platform.h"
 #include "search/Search.h"
 #include "uci/Uci.h"
 #include "uci/UciConsole.h"
@@ -78,13 +80,13 @@ void BenchCommand(Engine& engine) {
     for (int i = 0; i < BenchPositionCount; ++i) {
         SetFromFen(BenchPositions[i], position);
         HashClear();
-        SearchClock clock = NewSearchClock(engine.pending);
-        clock.limits.depth = BenchDepth;
-        clock.limits.offline = true;
-        IterativeDeepening(position, engine.tables, clock, pv);
-        totalNodes += clock.state.nodeCount;
+        SearchControl control = NewSearchControl(engine.pending);
+        control.limits.depth = BenchDepth;
+        control.limits.offline = true;
+        IterativeDeepening(position, engine.tables, control, pv);
+        totalNodes += control.state.nodeCount;
         WriteLine("position " + std::to_string(i + 1) + "/" + std::to_string(BenchPositionCount) +
-                  " nodes " + std::to_string(clock.state.nodeCount) + " bestmove " +
+                  " nodes " + std::to_string(control.state.nodeCount) + " bestmove " +
                   (pv.count > 0 ? MoveToText(pv.moves[0]) : std::string("0000")) + " fen " +
                   BenchPositions[i]);
     }

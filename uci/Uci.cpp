@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "eval/Evaluation.h"
 #include "eval/Material.h"
@@ -272,36 +273,73 @@ bool NeedsIdleEngine(std::string_view line) {
     return command != Command::None && command != Command::Quit && command != Command::IsReady;
 }
 
-void SetOptionCommand(std::string_view line, Engine& engine) {
-    const std::string lower = LowerCase(line);
-    const std::size_t at = lower.find("value ");
-    if (at == std::string::npos || at == 0) return;
-    const std::string_view value = Trimmed(std::string_view(lower).substr(at + 6));
-    if (Contains(lower, "name " + LowerCase(HashOption.name))) {
-        SetHashSize(value);
-    } else if (Contains(lower, "name " + LowerCase(PonderOption.name))) {
-        if (Contains(value, "true"))
-            engine.ponderEnabled = true;
-        else if (Contains(value, "false"))
-            engine.ponderEnabled = false;
-    }
-}
+namespace {
 
-void SetHashSize(std::string_view valueText) {
-    // Sizes outside the advertised range are brought into it rather than refused, so that the
-    // table always has a sound size. The value may carry a plus sign; anything but a number
-    // reads as 0.
-    std::string_view text = Trimmed(valueText);
+// Reads an option's value: a check is exactly "true" or "false" in any case, a spin a whole
+// number. False when the text is none.
+bool ReadOptionValue(const EngineOption& option, std::string_view text, int& value) {
+    if (option.type == OptionType::Check) {
+        const std::string lower = LowerCase(text);
+        if (lower != "true" && lower != "false") return false;
+        value = lower == "true" ? 1 : 0;
+        return true;
+    }
+    // A spin is a whole number, which may carry a plus sign. One outside the advertised range
+    // is brought into it rather than refused, so that a GUI that asks too much still gets the
+    // nearest setting.
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     const NumberWord number = ReadNumber(text);
-    const int asked =
-        number.whole ? static_cast<int>(std::clamp<std::int64_t>(number.value, INT_MIN, INT_MAX))
-                     : 0;
-    const int megabytes = std::clamp(asked, HashOption.minimum, HashOption.maximum);
-    if (megabytes != asked)
-        WriteLine("info string Hash value " + Echo(Trimmed(valueText)) + " taken as " +
-                  std::to_string(megabytes) + " (range " + std::to_string(HashOption.minimum) +
-                  ".." + std::to_string(HashOption.maximum) + ")");
+    if (!number.whole) return false;
+    value =
+        static_cast<int>(std::clamp<std::int64_t>(number.value, option.minimum, option.maximum));
+    if (value != number.value)
+        WriteLine("info string " + std::string(option.name) + " value " + Echo(text) +
+                  " taken as " + std::to_string(value) + " (range " +
+                  std::to_string(option.minimum) + ".." + std::to_string(option.maximum) + ")");
+    return true;
+}
+
+}  // namespace
+
+void SetOptionCommand(std::string_view line, Engine& engine) {
+    // "setoption name <name> [value <value>]". GUIs write the keywords and the name in any
+    // case; the name runs up to the word "value", the value to the end of the line.
+    std::string_view rest = line;
+    NextWord(rest);  // "setoption"
+    if (LowerCase(NextWord(rest)) != "name") return;
+    const std::string_view afterName = rest;
+    std::string_view nameText = afterName, valueText;
+    bool hasValue = false;
+    for (std::string_view word = NextWord(rest); !word.empty(); word = NextWord(rest))
+        if (LowerCase(word) == "value") {
+            nameText =
+                afterName.substr(0, static_cast<std::size_t>(word.data() - afterName.data()));
+            valueText = Trimmed(rest);
+            hasValue = true;
+            break;
+        }
+    const std::string name = LowerCase(Trimmed(nameText));
+    const EngineOption* option = nullptr;
+    for (const EngineOption& known : EngineOptions)
+        if (LowerCase(known.name) == name) option = &known;
+    if (option == nullptr) return;  // not an option of this engine
+
+    // The value, read by the option's type. A value that does not read changes nothing.
+    int value = 0;
+    if (!hasValue || !ReadOptionValue(*option, valueText, value)) {
+        WriteLine("info string " + std::string(option->name) + " value '" + Echo(valueText) +
+                  "' refused: " +
+                  (option->type == OptionType::Check ? "not true or false" : "not a number") +
+                  "; the option keeps its value");
+        return;
+    }
+    if (option->name == HashOption.name)
+        SetHashSize(value);
+    else if (option->name == PonderOption.name)
+        engine.ponderEnabled = value != 0;
+}
+
+void SetHashSize(int megabytes) {
     const std::size_t buckets = HashBuckets(megabytes);
     const std::size_t granted = HashResize(buckets);
     if (granted < buckets)
@@ -323,13 +361,13 @@ void SetPositionCommand(std::string_view line, Engine& engine) {
         movesText = line.substr(movesAt + 5);
     }
     std::string why;
-    if (FindWord(head, "fen") == std::string_view::npos) {
+    const std::size_t fenAt = FindWord(head, "fen");
+    if (fenAt == std::string_view::npos) {
         SetFromFen(StartFen, engine.position);
         engine.fullmoveNumber = 1;
     } else {
-        const std::size_t fenAt = head.find("fen ");
-        const std::string_view fenText =
-            fenAt == std::string_view::npos ? std::string_view() : head.substr(fenAt + 4);
+        // The text after the word, its blanks as they came: the FEN reader splits the fields.
+        const std::string_view fenText = head.substr(fenAt + 3);
         if (!SetGameFromFen(engine, fenText, why)) {
             WriteLine("info string position ignored: " + why);
             return;

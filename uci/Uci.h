@@ -115,7 +115,10 @@ bool SetGameFromFen(Engine& engine, std::string_view fenText, std::string& why);
 // Plays the moves of the text on the game position; stops at the first that does not name a
 // move of the side to move. The result is the number of moves played.
 int ApplyMoveList(Engine& engine, std::string_view movesText);
-void SetHashSize(std::string_view valueText);
+// Resizes the transposition table to the megabytes of a Hash value already brought into range.
+void SetHashSize(int megabytes);
+// "setoption": finds the option by its name, reads the value by the option's type and applies
+// it; a value that does not read is refused with one line and changes nothing.
 void SetOptionCommand(std::string_view line, Engine& engine);
 // The "d" command: board diagram, FEN and key.
 void ShowPosition(const Engine& engine);
@@ -126,9 +129,9 @@ void PerftCommand(std::string_view line, Engine& engine);
 // history; 0 when the word gives none, with the reason in why.
 int ReadPerftDepth(std::string_view word, const Position& position, std::string& why);
 // Counts the perft of the game position, printing the count of every root move and the total.
-// With a clock the walk reads the input through its poll and stops as the command does; without
-// one ("kelvara perft" at the shell) it counts to the end.
-void PrintPerft(Position& position, int depth, SearchClock* clock);
+// With a control record the walk reads the input through its poll and stops as the command does;
+// without one ("kelvara perft" at the shell) it counts to the end.
+void PrintPerft(Position& position, int depth, SearchControl* control);
 
 // Evaluation commands. "eval" prints "Score = <n>", the side to move's view; "eval trace" a
 // table of the evaluation's terms, then its phase, blend, scale and final score, the same
@@ -143,7 +146,7 @@ void BenchCommand(Engine& engine);
 
 // Search-time state: the budget of a search from the "go" line, and the poll that reads the
 // clock and the input while the search runs on this one thread. Both work on the search's
-// SearchClock.
+// SearchControl.
 inline constexpr std::uint32_t PonderTime = 86400000;     // 24 hours: pondering
 inline constexpr std::uint32_t InfiniteTime = 172800000;  // 48 hours: no clock limit
 
@@ -152,23 +155,28 @@ struct ClockValues {
     std::int64_t wtime, btime, winc, binc, movestogo;
 };
 
-// A clock for a new search: no limits (both budgets InfiniteTime), no counts and no flags, the
-// start tick now, and the hooks on the console and PollInput, which writes what it reads for
-// the command loop into pending. Every search starts from one.
-SearchClock NewSearchClock(PendingInput& pending);
+// The control record of a new search: no limits (both budgets InfiniteTime), no counts and no
+// flags, the start tick now, and the hooks on the console and PollInput, which writes what it reads
+// for the command loop into pending. Every search starts from one.
+SearchControl NewSearchControl(PendingInput& pending);
 // Sets the allotted and maximum time from the clock values. Negative values read as 0; a
 // movestogo of 0 or less counts as absent.
 void AllocateTime(SearchBudget& budget, const Position& position, const ClockValues& values);
+// "go ponder": keeps the clock budget aside for "ponderhit" and searches on the ponder budget.
+void StartPondering(SearchBudget& budget);
+// "ponderhit": the kept clock budget takes over, counted from the start of the search; outside
+// pondering nothing changes.
+void ApplyPonderhit(SearchBudget& budget);
 // Caps both budgets at the given time and switches the early stop off.
-void SetMoveTime(SearchClock& clock, std::int64_t milliseconds);
+void SetMoveTime(SearchControl& control, std::int64_t milliseconds);
 // The search's poll: checks the clock and the node limit and reads the input lines waiting, up
 // to the one that ends the search.
-void PollInput(SearchClock& clock, PendingInput& pending);
+void PollInput(SearchControl& control, PendingInput& pending);
 // Acts on one line read while a search runs or waits; true when the line ends a wait
 // ("stop", "quit", "ponderhit").
-bool HandleSearchInput(SearchClock& clock, PendingInput& pending, std::string_view line);
+bool HandleSearchInput(SearchControl& control, PendingInput& pending, std::string_view line);
 // Holds back the answer of a finished ponder or infinite search until "stop", "quit" or
 // "ponderhit", sleeping on the input meanwhile.
-void WaitForStop(SearchClock& clock, PendingInput& pending);
+void WaitForStop(SearchControl& control, PendingInput& pending);
 
 }  // namespace kelvara

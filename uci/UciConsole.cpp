@@ -1,10 +1,14 @@
 // uci/UciConsole.cpp: the console layer's line framing, the same on every platform: input lines
-// that never block, one write per output line. Every operating-system call of the engine is in
-// the platform half behind uci/UciConsole.h.
+// that never block, one write per output line. The bytes come and go through the platform
+// (platform/Platform.h), which makes every operating-system call.
 #include "uci/UciConsole.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
+
+#include "platform/Platform.h"
 
 namespace kelvara {
 
@@ -28,8 +32,12 @@ struct InputFraming {
     bool skipLineFeed;      // the last line ended with a carriage return
     std::size_t lineEnd;    // index of the line end found, valid when lineFound
     bool lineFound;
+    bool atInputStart;  // no byte handed out yet: a byte-order mark may still be dropped
 };
 InputFraming framing;
+
+// The UTF-8 byte-order mark that some editors and GUIs put before the first line.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsLineEnd(char byte) {
     return byte == '\n' || byte == '\r';
@@ -44,8 +52,21 @@ void SkipPairedLineFeed() {
     }
 }
 
+// Drops a byte-order mark at the start of the input, which would otherwise hide the first
+// command. Until enough bytes have arrived to tell, the input waits.
+bool SkipByteOrderMark() {
+    if (!framing.atInputStart) return true;
+    const std::string_view start(framing.buffer + framing.head, framing.tail - framing.head);
+    if (start.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(start) && !framing.ended)
+        return false;
+    if (start.starts_with(ByteOrderMark)) framing.head += ByteOrderMark.size();
+    framing.atInputStart = false;
+    return true;
+}
+
 // Looks for a complete line in the buffer, dropping the rest of an over-long line on the way.
 void ScanBuffer() {
+    if (!SkipByteOrderMark()) return;
     while (!framing.lineFound) {
         SkipPairedLineFeed();
         framing.scannedTo = std::max(framing.scannedTo, framing.head);
@@ -112,6 +133,7 @@ void InitConsole() {
     OpenConsole();
     framing.head = framing.tail = framing.scannedTo = framing.lineEnd = 0;
     framing.ended = framing.discardingLine = framing.skipLineFeed = framing.lineFound = false;
+    framing.atInputStart = true;
 }
 
 bool InputAvailable() {

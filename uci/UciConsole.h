@@ -1,12 +1,9 @@
-// uci/UciConsole.h: the console layer below the front end: line input that never blocks, one
-// write per output line and the millisecond tick. The line framing, in UciConsole.cpp, is the
-// same everywhere; each platform has its own source for the operating-system half
-// (UciConsolePosix.cpp, UciConsoleWindows.cpp, and UciConsoleWeb.cpp for a WebAssembly build in
-// a browser or Node) and the build compiles one.
+// uci/UciConsole.h: the console layer below the front end: line input that never blocks and one
+// write per output line. The line framing is the same everywhere; it reads and writes through
+// the platform (platform/Platform.h).
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,23 +24,5 @@ void WriteLine(std::string_view text);
 void IdleWait();
 // Waits up to the given time for input; true when InputAvailable would now be true.
 bool WaitForInput(int milliseconds);
-
-// The operating-system half.
-// What ReadAvailableInput returns once standard input has ended or cannot be read.
-inline constexpr std::ptrdiff_t InputClosed = -1;
-
-// Milliseconds from a fixed origin; wraps at 2^32.
-std::uint32_t Tick();
-// Prepares standard input and output; InitConsole calls it, possibly more than once.
-void OpenConsole();
-// Copies up to capacity bytes of standard input that have already arrived, never waiting: the
-// number of bytes, 0 when none are there yet, InputClosed at the end of the input.
-std::ptrdiff_t ReadAvailableInput(char* buffer, std::size_t capacity);
-// Returns when input bytes or the end of the input may have arrived, at the latest after the
-// given time.
-void AwaitInput(int milliseconds);
-// Writes all the bytes, as one write where the platform allows; gives up when the reader has
-// gone.
-void WriteOutput(const char* bytes, std::size_t count);
 
 }  // namespace kelvara

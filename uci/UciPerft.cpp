@@ -23,9 +23,9 @@ constexpr int MaxPerftDepth = 20;
 // dozen leaves each, mostly): "stop", "quit" and the end of the input end it, "isready" is
 // answered, and a command that needs an idle engine ends it and runs next.
 bool PerftStopped(void* context) {
-    SearchClock& clock = *static_cast<SearchClock*>(context);
-    CountTowardsPoll(clock);
-    return clock.state.stopSearch;
+    SearchControl& control = *static_cast<SearchControl*>(context);
+    CountTowardsPoll(control);
+    return control.state.stopSearch;
 }
 
 }  // namespace
@@ -58,14 +58,14 @@ void PerftCommand(std::string_view line, Engine& engine) {
         return;
     }
     // No clock and no node limit: only the input ends the walk early.
-    SearchClock clock = NewSearchClock(engine.pending);
-    PrintPerft(engine.position, depth, &clock);
+    SearchControl control = NewSearchControl(engine.pending);
+    PrintPerft(engine.position, depth, &control);
 }
 
-void PrintPerft(Position& position, int depth, SearchClock* clock) {
-    const PerftStop stop{PerftStopped, clock};
-    const PerftStop* const poll = clock ? &stop : nullptr;
-    const auto stopped = [clock] { return clock && clock->state.stopSearch; };
+void PrintPerft(Position& position, int depth, SearchControl* control) {
+    const PerftStop stop{PerftStopped, control};
+    const PerftStop* const poll = control ? &stop : nullptr;
+    const auto stopped = [control] { return control && control->state.stopSearch; };
 
     MoveList list;
     GenerateLegalMoves(position, list);

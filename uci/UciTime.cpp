@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/Board.h"
+#include "platform/Platform.h"
 #include "search/Search.h"
 #include "uci/Uci.h"
 #include "uci/UciConsole.h"
@@ -25,9 +26,7 @@ struct TimeDivisors {
     std::int64_t increment;       // with an increment: a share of the clock ...
     std::int64_t incrementShare;  // ... plus a share of the increment
     std::int64_t incrementMaximum;
-    std::int64_t lastMove;          // one move to go
-    std::int64_t lastMoveQuarter;   // its maximum: a quarter of the clock, rounded down, ...
-    std::int64_t lastMoveQuarters;  // ... taken this many times
+    std::int64_t lastMove;          // one move to go; its maximum is three quarters of the clock
     std::int64_t movesToGoMaximum;  // several moves to go
 };
 constexpr TimeDivisors Divisors = {
@@ -37,10 +36,14 @@ constexpr TimeDivisors Divisors = {
     .incrementShare = 2,
     .incrementMaximum = 4,
     .lastMove = 2,
-    .lastMoveQuarter = 4,
-    .lastMoveQuarters = 3,
     .movesToGoMaximum = 4,
 };
+
+// Three quarters of a time, taken as three whole quarters: each quarter rounds down.
+constexpr std::int64_t ThreeQuarters(std::int64_t time) {
+    return time / 4 * 3;
+}
+static_assert(ThreeQuarters(10000) == 7500 && ThreeQuarters(7) == 3);
 
 constexpr std::int64_t MillisecondsMax = 0xFFFFFFFF;
 
@@ -56,22 +59,22 @@ std::uint32_t Budget(std::int64_t value) {
 }
 
 // The hook through which the search calls the poll.
-void PollHook(SearchClock& clock, void* context) {
-    PollInput(clock, *static_cast<PendingInput*>(context));
+void PollHook(SearchControl& control, void* context) {
+    PollInput(control, *static_cast<PendingInput*>(context));
 }
 
 }  // namespace
 
-SearchClock NewSearchClock(PendingInput& pending) {
-    SearchClock clock{};
-    clock.budget.allottedTime = clock.budget.maximumTime = InfiniteTime;
-    clock.state.pollCountdown = PollInterval;
-    clock.hooks.poll = PollHook;
-    clock.hooks.context = &pending;
-    clock.hooks.tick = Tick;
-    clock.hooks.writeLine = WriteLine;
-    clock.budget.startTick = Tick();
-    return clock;
+SearchControl NewSearchControl(PendingInput& pending) {
+    SearchControl control{};
+    control.budget.allottedTime = control.budget.maximumTime = InfiniteTime;
+    control.state.pollCountdown = PollInterval;
+    control.hooks.poll = PollHook;
+    control.hooks.context = &pending;
+    control.hooks.tick = Tick;
+    control.hooks.writeLine = WriteLine;
+    control.budget.startTick = Tick();
+    return control;
 }
 
 void AllocateTime(SearchBudget& budget, const Position& position, const ClockValues& values) {
@@ -93,7 +96,7 @@ void AllocateTime(SearchBudget& budget, const Position& position, const ClockVal
         }
     } else if (movestogo == 1) {
         allotted = time / Divisors.lastMove;
-        maximum = (time / Divisors.lastMoveQuarter) * Divisors.lastMoveQuarters;
+        maximum = ThreeQuarters(time);
     } else {
         allotted = movestogo < MovesToGoCap ? time / movestogo : time / MovesToGoCap;
         maximum = time / Divisors.movesToGoMaximum;
@@ -104,35 +107,45 @@ void AllocateTime(SearchBudget& budget, const Position& position, const ClockVal
     budget.maximumTime = Budget(maximum);
 }
 
-void SetMoveTime(SearchClock& clock, std::int64_t milliseconds) {
-    const std::uint32_t limit = Budget(milliseconds);
-    clock.budget.allottedTime = std::min(clock.budget.allottedTime, limit);
-    clock.budget.maximumTime = std::min(clock.budget.maximumTime, limit);
-    clock.limits.fixedTime = true;
+void StartPondering(SearchBudget& budget) {
+    budget.savedAllottedTime = budget.allottedTime;
+    budget.savedMaximumTime = budget.maximumTime;
+    budget.allottedTime = budget.maximumTime = PonderTime;
+    budget.pondering = true;
 }
 
-bool HandleSearchInput(SearchClock& clock, PendingInput& pending, std::string_view line) {
+void ApplyPonderhit(SearchBudget& budget) {
+    if (!budget.pondering) return;
+    // The opponent played the expected move: the clock budget applies from now on, counted
+    // from the start of the search, so the time spent pondering is used up.
+    budget.allottedTime = budget.savedAllottedTime;
+    budget.maximumTime = budget.savedMaximumTime;
+    budget.startAllottedTime = budget.allottedTime;
+    budget.pondering = false;
+}
+
+void SetMoveTime(SearchControl& control, std::int64_t milliseconds) {
+    const std::uint32_t limit = Budget(milliseconds);
+    control.budget.allottedTime = std::min(control.budget.allottedTime, limit);
+    control.budget.maximumTime = std::min(control.budget.maximumTime, limit);
+    control.limits.fixedTime = true;
+}
+
+bool HandleSearchInput(SearchControl& control, PendingInput& pending, std::string_view line) {
     if (line == "stop") {
-        clock.state.stopSearch = clock.state.stopRequested = true;
+        control.state.stopSearch = control.state.stopRequested = true;
         return true;
     }
     if (line == "quit") {
         // The protocol asks to quit as soon as possible: the search answers, then the
         // program ends.
-        clock.state.stopSearch = clock.state.stopRequested = true;
+        control.state.stopSearch = control.state.stopRequested = true;
         pending.quitRequested = true;
         return true;
     }
     if (line == "ponderhit") {
-        // The opponent played the expected move: the clock budget applies from now on,
-        // counted from the start of the search, so the time spent pondering is used up.
         // Outside pondering there is no budget waiting, and the line only ends a wait.
-        if (clock.budget.pondering) {
-            clock.budget.allottedTime = clock.budget.savedAllottedTime;
-            clock.budget.maximumTime = clock.budget.savedMaximumTime;
-            clock.budget.startAllottedTime = clock.budget.allottedTime;
-            clock.budget.pondering = false;
-        }
+        ApplyPonderhit(control.budget);
         return true;
     }
     // A GUI that checks on the engine mid-search must get its answer at once.
@@ -142,31 +155,31 @@ bool HandleSearchInput(SearchClock& clock, PendingInput& pending, std::string_vi
         // Dropping the line would leave its "go" without an answer or search a stale position;
         // so the search ends as if stopped, and the line runs next.
         pending.heldCommand.assign(line);
-        clock.state.stopSearch = clock.state.stopRequested = true;
+        control.state.stopSearch = control.state.stopRequested = true;
         return true;
     }
     return false;  // anything else is dropped, as the command loop would ignore it
 }
 
-void PollInput(SearchClock& clock, PendingInput& pending) {
+void PollInput(SearchControl& control, PendingInput& pending) {
     // Read before the clock test, so that a "ponderhit" arriving past the saved budget stops
     // the search at this poll and not one poll later.
     // Every line already waiting is read, so that a burst of "isready" cannot hold a "stop"
     // back for many polls. Reading ends with the search: the input after a "stop" or a held
     // command waits for the command loop, in order.
-    while (!clock.state.stopSearch && InputAvailable())
-        HandleSearchInput(clock, pending, ReadInput());
-    const std::uint32_t elapsed = clock.hooks.tick() - clock.budget.startTick;
-    if (elapsed >= clock.budget.allottedTime) clock.state.stopSearch = true;
-    if (clock.limits.nodeLimit != 0 && clock.state.nodeCount >= clock.limits.nodeLimit)
-        clock.state.stopSearch = true;
-    clock.state.pollCountdown = CountdownToNextPoll(clock);
+    while (!control.state.stopSearch && InputAvailable())
+        HandleSearchInput(control, pending, ReadInput());
+    const std::uint32_t elapsed = control.hooks.tick() - control.budget.startTick;
+    if (elapsed >= control.budget.allottedTime) control.state.stopSearch = true;
+    if (control.limits.nodeLimit != 0 && control.state.nodeCount >= control.limits.nodeLimit)
+        control.state.stopSearch = true;
+    control.state.pollCountdown = CountdownToNextPoll(control);
 }
 
-void WaitForStop(SearchClock& clock, PendingInput& pending) {
+void WaitForStop(SearchControl& control, PendingInput& pending) {
     for (;;) {
         if (InputAvailable()) {
-            if (HandleSearchInput(clock, pending, ReadInput())) return;
+            if (HandleSearchInput(control, pending, ReadInput())) return;
         } else {
             IdleWait();  // wakes as soon as input arrives
         }

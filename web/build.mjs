@@ -1,16 +1,27 @@
-// web/build.mjs: builds the page into the folder given (build/web, beside the engine module):
-// esbuild bundles the page's script with chess.js and cm-chessboard, and its styles with the
-// board's; the page and the board's sprites are copied.
+// web/build.mjs: builds the page into the folder given (build/web, where the engine's build
+// left the module, kelvara.js and kelvara.wasm): esbuild bundles the page's script with
+// chess.js, cm-chessboard and the kelvara package, and its styles with the board's; the page,
+// its manifest and icons and the board's sprites are copied, and the service worker that keeps
+// them all for use offline is written. Then the kelvara package is packed beside them.
 import { build } from 'esbuild';
-import { copyFileSync, mkdirSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { WriteServiceWorker } from './offline.mjs';
+import { PackEngine } from './pack.mjs';
 
 const source = dirname(fileURLToPath(import.meta.url));
 const target = process.argv[2];
 if (!target) {
     console.error('usage: node web/build.mjs OUTPUT_FOLDER');
     process.exit(2);
+}
+// The package's script starts the module from beside itself, so beside the bundle.
+for (const file of ['kelvara.js', 'kelvara.wasm']) {
+    if (!existsSync(join(target, file))) {
+        console.error(`${join(target, file)} is missing: the engine's module is built there first`);
+        process.exit(1);
+    }
 }
 
 await build({
@@ -34,10 +45,16 @@ await build({
 const board = join(source, 'node_modules/cm-chessboard/assets');
 const copies = [
     [join(source, 'index.html'), 'index.html'],
+    [join(source, 'manifest.webmanifest'), 'manifest.webmanifest'],
+    ...['icon.svg', 'icon-192.png', 'icon-512.png'].map((icon) =>
+        [join(source, 'icons', icon), `icons/${icon}`]),
     [join(board, 'pieces/standard.svg'), 'assets/pieces/standard.svg'],
     [join(board, 'extensions/markers/markers.svg'), 'assets/extensions/markers/markers.svg'],
+    [join(board, 'extensions/arrows/arrows.svg'), 'assets/extensions/arrows/arrows.svg'],
 ];
 for (const [from, to] of copies) {
     mkdirSync(dirname(join(target, to)), { recursive: true });
     copyFileSync(from, join(target, to));
 }
+WriteServiceWorker(target);
+console.log(`packed ${PackEngine(target)}`);

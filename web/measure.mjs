@@ -83,7 +83,7 @@ const Walk = (folder) => {
     for (const name of readdirSync(folder)) {
         const path = join(folder, name);
         if (statSync(path).isDirectory()) Walk(path);
-        else files.push(path);
+        else if (!path.endsWith('.tgz')) files.push(path);  // the package, which the page does not load
     }
 };
 Walk(Root);

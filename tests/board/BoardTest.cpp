@@ -1,4 +1,4 @@
-// tests/board/BoardTest.cpp: keys, FEN reading and writing, make/unmake and the null move.
+// tests/board/BoardTest.cpp: keys, make/unmake, the null move and the key history.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +8,9 @@
 
 #include "board/Board.h"
 #include "board/attacks.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "movegen/MoveGen.h"
-#include "support/Epd.h"
 #include "support/PositionCheck.h"
 
 namespace kelvara {
@@ -45,28 +45,6 @@ TEST(Board, KeysFollowTheFixedStream) {
     EXPECT_EQ(position.halfmoveClock, 0);
 }
 
-TEST(Board, SquareFromNameIsExact) {
-    EXPECT_EQ(SquareFromName("a1"), A1);
-    EXPECT_EQ(SquareFromName("h8"), H8);
-    EXPECT_EQ(SquareFromName("e4"), E4);
-    for (const char* bad : {"i1", "a9", "A1", "a0", "e", "e44", ""})
-        EXPECT_EQ(SquareFromName(bad), NoSquare) << bad;
-}
-
-TEST(Board, StartPositionFields) {
-    static Position position;
-    ASSERT_TRUE(SetFromFen(StartFen, position));
-    EXPECT_EQ(PopCount(position.occupied), 32);
-    EXPECT_EQ(position.sideToMove, White);
-    EXPECT_EQ(position.castleRights, CASTLE_ALL);
-    EXPECT_EQ(position.epSquare, NoSquare);
-    EXPECT_EQ(position.gamePly, 0);
-    EXPECT_FALSE(position.inCheck);
-    EXPECT_EQ(position.pieceCount[White], 7);
-    EXPECT_EQ(position.pieceCount[Black], 7);
-    ExpectConsistent(position);
-}
-
 TEST(Board, SideKeyIsTheOnlyDifferenceOfTheSideToMove) {
     static Position white, black;
     ASSERT_TRUE(SetFromFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", white));
@@ -83,22 +61,6 @@ TEST(Board, TranspositionsShareTheirKeys) {
     EXPECT_EQ(a.hashKey, b.hashKey);
     EXPECT_EQ(a.pawnKey, b.pawnKey);
     EXPECT_EQ(a.materialKey, b.materialKey);
-}
-
-TEST(Board, EveryDataFenRoundTrips) {
-    static Position position;
-    for (const char* file : {"perft.epd", "positions-500.epd"}) {
-        const std::vector<EpdLine> lines = ReadEpd(file);
-        ASSERT_FALSE(lines.empty()) << file;
-        for (const EpdLine& line : lines) {
-            SCOPED_TRACE(line.fen);
-            std::string why;
-            int fullmove = 0;
-            ASSERT_TRUE(SetFromFen(line.fen, position, &why, &fullmove)) << why;
-            EXPECT_EQ(PositionToFen(position, fullmove), line.fen);
-            ExpectConsistent(position);
-        }
-    }
 }
 
 struct MoveSequence {
@@ -216,117 +178,6 @@ TEST(Board, NullMoveNestsUnderOrdinaryMoves) {
     ExpectSamePosition(position, before);
 }
 
-// Texts the record can represent read leniently; what cannot be right is dropped.
-struct FenReading {
-    const char* text;
-    const char* fen;  // as written back, move number included
-};
-const FenReading Readings[] = {
-    {"", StartFen},
-    {"rnbqkbnr", StartFen},
-    {"8/8/8/8/8/8/8/K6k w - - 12 40", "8/8/8/8/8/8/8/K6k w - - 12 40"},
-    {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
-     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
-    {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"},
-    {"r3k2r/8/8/8/8/8/8/R3K2R  b KQkq - 5 9", "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1"},
-    {"r3k2r/8/ 8/8/8 /8/8/R3K2R  w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1"},
-    {"r3k2r/8/ 8/8/8 /8/8/R3K2R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"},
-    {"rnbqkbnr/pppxppp0pp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", StartFen},
-    {"4k3/8/8/8/8/8/8/4K", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
-    {"4k3/8/8/8/8/8/8/4K3 w - - 7", "4k3/8/8/8/8/8/8/4K3 w - - 7 1"},
-    {"4k3/8/8/8/8/8/8/4K3 w - - 7 x", "4k3/8/8/8/8/8/8/4K3 w - - 7 1"},
-    {"4k3/8/8/8/8/8/8/4K3 w - - 1234 5", "4k3/8/8/8/8/8/8/4K3 w - - 123 5"},
-    // Castling rights without their king and rook at home
-    {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K1R1 w Qkq - 0 1"},
-    {"r3k2r/8/8/8/8/8/8/R2K3R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R2K3R w kq - 0 1"},
-    {"1r2k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "1r2k2r/8/8/8/8/8/8/R3K2R b KQk - 0 1"},
-    // En-passant squares: kept when a double step can have led there, capturable or not
-    {"4k3/8/8/3p4/8/8/8/4K3 w - d6 0 1", "4k3/8/8/3p4/8/8/8/4K3 w - d6 0 1"},
-    {"4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1"},
-    {"4k3/8/8/8/8/8/8/4K3 w - d6 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
-    {"4k3/8/8/3p4/8/8/8/4K3 w - d3 0 1", "4k3/8/8/3p4/8/8/8/4K3 w - - 0 1"},
-    {"4k3/3p4/8/3p4/8/8/8/4K3 w - d6 0 1", "4k3/3p4/8/3p4/8/8/8/4K3 w - - 0 1"},
-    {"4k3/8/3n4/3p4/8/8/8/4K3 w - d6 0 1", "4k3/8/3n4/3p4/8/8/8/4K3 w - - 0 1"},
-    {"4k3/8/8/8/4P3/8/8/4K3 w - e3 0 1", "4k3/8/8/8/4P3/8/8/4K3 w - - 0 1"},
-};
-
-TEST(Board, FenIsReadLeniently) {
-    static Position position;
-    for (const FenReading& reading : Readings) {
-        SCOPED_TRACE(reading.text);
-        std::string why;
-        int fullmove = 0;
-        ASSERT_TRUE(SetFromFen(reading.text, position, &why, &fullmove)) << why;
-        EXPECT_EQ(PositionToFen(position, fullmove), reading.fen);
-        ExpectConsistent(position);
-    }
-}
-
-TEST(Board, FenFieldsReachTheRecord) {
-    static Position position;
-    ASSERT_TRUE(SetFromFen("8/8/8/8/8/8/8/K6k w - - 12 40", position));
-    EXPECT_EQ(position.halfmoveClock, 12);
-    EXPECT_EQ(position.pieceCount[White], 0);
-    EXPECT_EQ(position.pieceCount[Black], 0);
-    ASSERT_TRUE(
-        SetFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", position));
-    EXPECT_EQ(position.epSquare, E3);
-    EXPECT_EQ(position.hashKey ^ Keys.pieceSquareKeys[0][E3], [] {
-        static Position noEp;
-        SetFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", noEp);
-        return noEp.hashKey;
-    }());
-    ASSERT_TRUE(SetFromFen("4k3/8/8/8/8/8/8/r3K3 w - - 0 1", position));
-    EXPECT_TRUE(position.inCheck);
-}
-
-// Texts the record cannot represent: each is refused and leaves the position as it was.
-const char* const BadFens[] = {
-    // More than eight squares on a rank, more than eight ranks
-    "rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1",
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR7 w KQkq - 0 1",
-    "rnbqkbnr/pppppppp/88/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "rnbqkbnr/ppppppp2/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w KQkq - 0 1",
-    "4k3/8/8/8/8/8/8/4K2/ w - - 0 1",
-    "k7/8/8/8/8/8/8/8/K7 w - - 0 1",
-    // Kings
-    "4k3/8/8/8/8/8/8/8 w - - 0 1",
-    "8/8/8/8/8/8/8/4K3 w - - 0 1",
-    "4k3/8/8/8/8/8/8/3KK3 w - - 0 1",
-    "4k3/4k3/8/8/8/8/8/4K3 w - - 0 1",
-    // Pawns on the first or last rank
-    "4k3/8/8/8/8/8/8/3PK3 w - - 0 1",
-    "3pk3/8/8/8/8/8/8/4K3 w - - 0 1",
-    // Material no game can produce
-    "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1",
-    "4k3/8/8/8/8/NNNNNNNN/NNN5/4K3 w - - 0 1",
-    "QQQ1k3/8/8/8/8/8/PPPPPPP1/4K3 w - - 0 1",
-    "rrrrk3/pppppppp/8/8/8/8/8/4K3 w - - 0 1",
-    "4k3/pppppppp/8/8/8/8/8/nnn1K3 b - - 0 1",
-    // The side not to move in check
-    "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1",
-    "4k3/8/8/8/8/8/3p4/4K3 b - - 0 1",
-};
-
-TEST(Board, UnrepresentableFenIsRefused) {
-    static Position position, before;
-    ASSERT_TRUE(SetFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 3 9",
-                           position));
-    PlayMoves(position, {"a2a4"});
-    before = position;
-    for (const char* fen : BadFens) {
-        SCOPED_TRACE(fen);
-        std::string why;
-        int fullmove = 77;
-        EXPECT_FALSE(SetFromFen(fen, position, &why, &fullmove));
-        EXPECT_FALSE(why.empty());
-        EXPECT_EQ(fullmove, 77);
-        ExpectSamePosition(position, before);
-    }
-}
-
 // A game far longer than the key history: the history keeps its last stretch, stays consistent
 // and still shows the repetitions of the shuffle.
 TEST(Board, KeyHistoryStaysWithinItsCapacity) {
@@ -357,52 +208,6 @@ TEST(Board, KeyHistoryStaysWithinItsCapacity) {
         ASSERT_EQ(position.keyHistory[position.gamePly], position.hashKey);
         ASSERT_GE(position.gamePly, std::min(position.halfmoveClock, 100));
     }
-}
-
-// The invariant check must see each kind of corruption on its own; a check that passes
-// everything would make every test and fuzz target that relies on it blind.
-struct Corruption {
-    const char* what;
-    void (*apply)(Position&);
-    const char* fault;
-};
-const Corruption Corruptions[] = {
-    {"stray pawn bit", [](Position& p) { p.pieceBB[Pawn] |= SquareMask[E4]; }, "piece board"},
-    {"king slot set", [](Position& p) { p.pieceBB[-King] = SquareMask[E8]; }, "king piece board"},
-    {"colour board", [](Position& p) { p.colorBB[Black] ^= SquareMask[D8]; }, "colour board"},
-    {"rotated board", [](Position& p) { p.occupiedR45 ^= 1; }, "rotated occupancy"},
-    {"king square", [](Position& p) { p.kingSquare[White] = D1; }, "king square"},
-    {"piece count", [](Position& p) { ++p.pieceCount[Black]; }, "piece count"},
-    {"hash key", [](Position& p) { p.hashKey ^= SideKey; }, "hash key"},
-    {"pawn key", [](Position& p) { p.pawnKey ^= 1; }, "pawn key"},
-    {"material key", [](Position& p) { p.materialKey ^= 1; }, "material key"},
-    {"history entry", [](Position& p) { p.keyHistory[p.gamePly] ^= 1; }, "key history entry"},
-    {"check flag", [](Position& p) { p.inCheck = true; }, "in-check flag"},
-    {"castling right", [](Position& p) { p.castleRights |= CASTLE_WHITE_KINGSIDE; },
-     "castling rights without king and rook at home"},
-    {"en-passant square", [](Position& p) { p.epSquare = D6; },
-     "en-passant square without a double step"},
-};
-
-TEST(Board, PositionFaultNamesEachBrokenInvariant) {
-    // White has no king-side rook; black's d-pawn has not moved.
-    static Position sound, position;
-    ASSERT_TRUE(SetFromFen("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K3 w Qkq - 0 1", sound));
-    ASSERT_EQ(PositionFault(sound), nullptr);
-    for (const Corruption& corruption : Corruptions) {
-        SCOPED_TRACE(corruption.what);
-        position = sound;
-        corruption.apply(position);
-        const char* fault = PositionFault(position);
-        ASSERT_NE(fault, nullptr);
-        EXPECT_STREQ(fault, corruption.fault);
-    }
-    // The side that just moved must not have left its king attacked: with black to move and
-    // the white king in the rook's line the position cannot arise.
-    ASSERT_TRUE(SetFromFen("4k3/8/8/8/8/8/4r3/R3K3 w Q - 0 1", position));
-    position.sideToMove = Black;
-    position.hashKey = position.keyHistory[0] = ComputeHashKey(position);
-    EXPECT_STREQ(PositionFault(position), "the side not to move is in check");
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include "board/Board.h"
 #include "board/attacks.h"
+#include "board/fen.h"
 #include "support/Epd.h"
+#include "support/Fixtures.h"
 
 namespace kelvara {
 namespace {
@@ -52,12 +54,6 @@ TEST(Attacks, EmptyBoardLinesAndLeapers) {
     EXPECT_EQ(std::popcount(RookLines[D4]), 15);
     EXPECT_EQ(Rays[West][D4], SquareMask[A4] | SquareMask[B4] | SquareMask[C4]);
     EXPECT_EQ(Rays[SouthEast][D4], SquareMask[E3] | SquareMask[F2] | SquareMask[G1]);
-}
-
-Bitboard Squares(std::initializer_list<Square> squares) {
-    Bitboard set = 0;
-    for (Square square : squares) set |= SquareMask[square];
-    return set;
 }
 
 Bitboard WalkRays(Bitboard occupied, Square square, int firstRay, int lastRay) {

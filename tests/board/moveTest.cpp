@@ -1,6 +1,7 @@
 // tests/board/moveTest.cpp: coordinate move text both ways.
 #include <gtest/gtest.h>
 
+#include "board/fen.h"
 #include "board/move.h"
 
 namespace kelvara {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/attacks.h"
+#include "board/fen.h"
 #include "eval/Endgame.h"
 #include "eval/Evaluation.h"
 #include "eval/Material.h"

@@ -2,22 +2,15 @@
 // cache, and the passed-pawn term.
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-
 #include "board/attacks.h"
 #include "eval/Material.h"
 #include "eval/Pawn.h"
 #include "movegen/MoveGen.h"
 #include "support/EvalTables.h"
+#include "support/Fixtures.h"
 
 namespace kelvara {
 namespace {
-
-Bitboard SquaresOf(std::initializer_list<Square> squares) {
-    Bitboard set = 0;
-    for (Square square : squares) set |= SquareMask[square];
-    return set;
-}
 
 struct StructureCase {
     const char* fen;
@@ -34,7 +27,7 @@ TEST(Pawn, StructureScoresOfKnownStructures) {
         // e5: square 15, passed 45, isolated and front-free -24 / -14. e3: square 15,
         // isolated and front-free -24 / -14, doubled -8 / -16; open but not passed.
         {"4k3/8/8/4P3/8/4P3/8/4K3 w - - 0 1", 15 + 45 - 24 + 15 - 24 - 8, -14 - 14 - 16,
-         SquaresOf({E5})},
+         Squares({E5})},
         // d4: not connected to c2, and c2 behind keeps it from being backward; a candidate
         // (one supporter against c6): 25 + 5 / 10. c2: 0, walk ends defended by d4 at c5.
         // c6: isolated -14 / -14 with square 4, subtracted.
@@ -45,7 +38,7 @@ TEST(Pawn, StructureScoresOfKnownStructures) {
         {"4k3/8/2p1p3/2P5/3P4/8/8/4K3 w - - 0 1", 5 + 8 + 10 + 9, -12 + 14 + 14, 0},
         // d4 is backward because the walk meets the d5 pawn at once: 25 - 10 / -12, not
         // front-free. c5: square 4, connected to d4 4, passed 45. d5: isolated, 25 - 14 / -14.
-        {"4k3/8/8/2Pp4/3P4/8/8/4K3 w - - 0 1", 15 + 53 - 11, -12 + 14, SquaresOf({C5})},
+        {"4k3/8/8/2Pp4/3P4/8/8/4K3 w - - 0 1", 15 + 53 - 11, -12 + 14, Squares({C5})},
         // The same structure with colours swapped.
         {"4k3/8/8/3p4/2p5/2P1P3/8/4K3 w - - 0 1", -32, -16, 0},
     };

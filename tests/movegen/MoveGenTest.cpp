@@ -5,38 +5,21 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "board/Board.h"
 #include "board/attacks.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "movegen/MoveGen.h"
 #include "support/Epd.h"
+#include "support/Fixtures.h"
 #include "support/PositionCheck.h"
 
 namespace kelvara {
 namespace {
-
-Position& Scratch() {
-    static Position position;  // about 33 KB: kept off the stack
-    return position;
-}
-
-Position& Load(const std::string& fen) {
-    Position& position = Scratch();
-    std::string why;
-    EXPECT_TRUE(SetFromFen(fen, position, &why)) << fen << ": " << why;
-    return position;
-}
-
-Bitboard Squares(std::initializer_list<Square> squares) {
-    Bitboard set = 0;
-    for (Square square : squares) set |= SquareMask[square];
-    return set;
-}
 
 std::vector<std::string> Texts(const MoveList& list) {
     std::vector<std::string> texts;
@@ -103,7 +86,7 @@ void CheckPerftCounts(std::uint64_t minimumNodes, std::uint64_t maximumNodes) {
     ASSERT_EQ(lines.size(), 46u);
     for (const PerftLine& line : lines) {
         SCOPED_TRACE(line.fen);
-        Position& position = Load(line.fen);
+        Position& position = PositionFrom(line.fen);
         for (std::size_t depth = 1; depth <= line.counts.size(); ++depth) {
             const std::uint64_t expected = line.counts[depth - 1];
             if (expected < minimumNodes || expected > maximumNodes) continue;
@@ -163,8 +146,58 @@ TEST(MoveGen, PerftWalkKeepsKeysAndRestoresEveryField) {
     std::vector<Position> saved(4);
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
-        WalkAndCheck(Load(fen), 3, saved);
+        WalkAndCheck(PositionFrom(fen), 3, saved);
     }
+}
+
+// Perft counts the moves of its last ply without listing them, with legality tests of its own,
+// so the reference counts vouch for the generators and legality the search uses only where the
+// two agree. The walk compares the count with the legal list at every node.
+void CheckLastPlyCounts(Position& position, int depth) {
+    MoveList list{};
+    GenerateLegalMoves(position, list);
+    ASSERT_EQ(Perft(position, 1), static_cast<std::uint64_t>(list.count))
+        << PositionToFen(position);
+    if (depth == 0) return;
+    const Colour side = position.sideToMove;
+    for (int i = 1; i <= list.count; ++i) {
+        UndoRecord undo;
+        PlayMove(position, list.moves[i], undo);
+        CheckLastPlyCounts(position, depth - 1);
+        UnmakeMove(side, position, undo);
+        if (testing::Test::HasFatalFailure()) {
+            ADD_FAILURE() << "after " << MoveToText(list.moves[i]) << " in "
+                          << PositionToFen(position);
+            return;
+        }
+    }
+}
+
+// Every node from which the reference counts up to maximumNodes reach a leaf, and (with
+// sampleDepth) the walk to that depth from each of the sample positions.
+void CheckLastPlyCountsOfTheData(std::uint64_t maximumNodes, int sampleDepth) {
+    for (const PerftLine& line : ReadPerftLines()) {
+        SCOPED_TRACE(line.fen);
+        int depth = 0;
+        while (depth < static_cast<int>(line.counts.size()) && line.counts[depth] <= maximumNodes)
+            ++depth;
+        if (depth > 0) CheckLastPlyCounts(PositionFrom(line.fen), depth - 1);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    if (sampleDepth < 0) return;
+    for (const EpdLine& line : ReadEpd("positions-500.epd")) {
+        SCOPED_TRACE(line.fen);
+        CheckLastPlyCounts(PositionFrom(line.fen), sampleDepth);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(MoveGen, PerftLastPlyCountsTheLegalMoves) {
+    CheckLastPlyCountsOfTheData(200000, 1);
+}
+
+TEST(MoveGen, PerftLastPlyCountsTheLegalMovesOfTheDeepCountsSlow) {
+    CheckLastPlyCountsOfTheData(5000000, -1);
 }
 
 struct OrderCase {
@@ -218,25 +251,25 @@ TEST(MoveGen, GeneratorsKeepTheirOrder) {
     };
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(c.fen);
-        Position& position = Load(c.fen);
+        Position& position = PositionFrom(c.fen);
         const MoveList list = Generate(position, c.generator);
         EXPECT_EQ(c.from == NoSquare ? Texts(list) : TextsFrom(list, c.from), c.expected);
     }
 }
 
 TEST(MoveGen, CaptureFlagsFollowTheTarget) {
-    Position& position = Load("4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1");
+    Position& position = PositionFrom("4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1");
     const MoveList list = Generate(position, All);
     EXPECT_TRUE(IsCapture(Find(list, "c5d6")));
     EXPECT_TRUE(IsCapture(Find(list, "e5d6")));
     EXPECT_FALSE(IsCapture(Find(list, "c5c6")));
-    Load("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    PositionFrom("r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
     const MoveList promotions = Generate(position, All);
     EXPECT_EQ(Find(promotions, "b7a8q"), MakeMoveWord(B7, A8) | MOVE_PROMOTE_QUEEN | MOVE_CAPTURE);
     EXPECT_EQ(Find(promotions, "b7b8q"), MakeMoveWord(B7, B8) | MOVE_PROMOTE_QUEEN);
-    Load("4r2k/8/8/1B6/R7/8/4K3/8 w - - 0 1");
+    PositionFrom("4r2k/8/8/1B6/R7/8/4K3/8 w - - 0 1");
     EXPECT_TRUE(IsCapture(Find(Generate(position, Evasions), "b5e8")));
-    Load("7k/8/8/3pP3/2K5/8/8/8 w - d6 0 1");
+    PositionFrom("7k/8/8/3pP3/2K5/8/8/8 w - d6 0 1");
     EXPECT_TRUE(IsCapture(Find(Generate(position, Evasions), "e5d6")));
 }
 
@@ -282,13 +315,13 @@ TEST(MoveGen, CastlingAndQuietChecksFollowTheirConditions) {
     };
     for (const PresenceCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
-        Position& position = Load(c.fen);
+        Position& position = PositionFrom(c.fen);
         EXPECT_EQ(Find(Generate(position, c.generator), c.move) != NoMove, c.present);
     }
 }
 
 TEST(MoveGen, InitialPositionHasNoQuiescenceMoves) {
-    Position& position = Load(StartFen);
+    Position& position = PositionFrom(StartFen);
     EXPECT_EQ(Generate(position, Captures).count, 0);
     EXPECT_EQ(Generate(position, CapturesAndChecks).count, 0);
 }
@@ -362,7 +395,7 @@ TEST(MoveGen, ClassificationFollowsPinsAndLines) {
     };
     for (const ClassifyCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
-        Position& position = Load(c.fen);
+        Position& position = PositionFrom(c.fen);
         CheckInfo checkInfo{};
         ComputeCheckInfo(position, checkInfo);
         const Move move = TextToMove(c.move, position);
@@ -374,7 +407,7 @@ TEST(MoveGen, ClassificationFollowsPinsAndLines) {
 // An en-passant evasion that a FEN can state though no game reaches it: the pawn that made the
 // double step shields the king from a bishop, so taking it leaves the king in check.
 TEST(MoveGen, EnPassantEvasionIsVerified) {
-    Position& position = Load("7k/5b2/8/3pP3/2K5/8/8/8 w - d6 0 1");
+    Position& position = PositionFrom("7k/5b2/8/3pP3/2K5/8/8/8 w - d6 0 1");
     MoveList list{};
     GenerateLegalMoves(position, list);
     EXPECT_EQ(Find(list, "e5d6"), NoMove);
@@ -400,7 +433,7 @@ TEST(MoveGen, ClassifiedMakeRefusesAnExposedKingAndKeepsTheCheckFlag) {
     static Position before;
     for (const MakeCase& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
-        Position& position = Load(c.fen);
+        Position& position = PositionFrom(c.fen);
         before = position;
         CheckInfo checkInfo{};
         ComputeCheckInfo(position, checkInfo);
@@ -431,7 +464,7 @@ TEST(MoveGen, ClassificationAgreesWithMakeAndTestOnGamePositions) {
     ASSERT_EQ(lines.size(), 500u);
     for (const EpdLine& line : lines) {
         SCOPED_TRACE(line.fen);
-        Position& position = Load(line.fen);
+        Position& position = PositionFrom(line.fen);
         CheckInfo checkInfo{};
         ComputeCheckInfo(position, checkInfo);
         const MoveList pseudo = Generate(position, position.inCheck ? Evasions : All);

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "movegen/MoveGen.h"
 #include "ordering/History.h"
 
@@ -39,14 +40,13 @@ TEST_F(HistoryTest, CaptureCutoffLeavesEverythingAsItWas) {
     tables.killers[3][0] = KingD2;
     tables.history[Knight][F3] = 7;
     const HistoryTables before = tables;
-    UpdateHistory(position, tables, PawnTakesD5, 3, 8, Pawn, D5, Tried({KnightF3, RookA5}));
+    UpdateHistory(position, tables, PawnTakesD5, 3, 8, Tried({KnightF3, RookA5}));
     EXPECT_EQ(std::memcmp(&before, &tables, sizeof tables), 0);
 }
 
 TEST_F(HistoryTest, QuietCutoffCreditsItselfAndDebitsTheQuietMovesBeforeIt) {
     // Depth 20 half plies is worth 20 * 20; the capture tried before is not debited.
-    UpdateHistory(position, tables, KingD2, 3, 20, King, D2,
-                  Tried({KnightF3, PawnTakesD5, RookA5}));
+    UpdateHistory(position, tables, KingD2, 3, 20, Tried({KnightF3, PawnTakesD5, RookA5}));
     EXPECT_EQ(tables.history[King][D2], 400);
     EXPECT_EQ(tables.history[Knight][F3], -400);
     EXPECT_EQ(tables.history[Rook][A5], -400);
@@ -70,8 +70,7 @@ TEST_F(HistoryTest, KillerSlotsKeepTheTwoMostRecentDistinctCutoffs) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.cutoff);
-        UpdateHistory(position, tables, step.cutoff, 5, 4, position.board[MoveFrom(step.cutoff)],
-                      MoveTo(step.cutoff), Tried({}));
+        UpdateHistory(position, tables, step.cutoff, 5, 4, Tried({}));
         EXPECT_EQ(tables.killers[5][0], step.first);
         EXPECT_EQ(tables.killers[5][1], step.second);
     }
@@ -97,8 +96,7 @@ TEST_F(HistoryTest, CounterReachingTheLimitHalvesTheWholeTable) {
         tables.history[Knight][F3] = c.knightF3;
         tables.history[Rook][A5] = c.rookA5;
         tables.history[-Bishop][C5] = -5;
-        UpdateHistory(position, tables, KnightF3, 2, 2, Knight, F3,
-                      c.rookTried ? Tried({RookA5}) : Tried({}));
+        UpdateHistory(position, tables, KnightF3, 2, 2, c.rookTried ? Tried({RookA5}) : Tried({}));
         EXPECT_EQ(tables.history[Knight][F3], c.expectKnightF3);
         EXPECT_EQ(tables.history[Rook][A5], c.expectRookA5);
         EXPECT_EQ(tables.history[-Bishop][C5], c.expectWitness);

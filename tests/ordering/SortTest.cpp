@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "movegen/MoveGen.h"
 #include "ordering/History.h"
 #include "ordering/Sort.h"
+#include "support/Fixtures.h"
 
 namespace kelvara {
 namespace {
@@ -29,12 +31,6 @@ MoveList ListOf(std::initializer_list<Move> moves) {
 
 std::vector<Move> Moves(const MoveList& list) {
     return std::vector<Move>(list.moves + 1, list.moves + 1 + list.count);
-}
-
-Position& PositionFrom(const char* fen) {
-    static Position position;  // about 33 KB: kept off the stack
-    EXPECT_TRUE(SetFromFen(fen, position)) << fen;
-    return position;
 }
 
 TEST(Sort, MainSearchKeysRankHashTacticalKillerAndHistory) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "movegen/MoveGen.h"
 #include "support/EngineProcess.h"
@@ -279,18 +280,73 @@ TEST_F(SearchEndToEnd, QuitOrTheEndOfInputDuringASearchEndsTheProgram) {
     }
 }
 
-TEST_F(SearchEndToEnd, NoLegalMoveAnswersTheNullMove) {
-    ASSERT_TRUE(SendLine(engine, "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"));
-    ASSERT_TRUE(SendLine(engine, "go wtime 1000 btime 1000"));
-    std::string move;
-    ReadAnswer(move);
-    EXPECT_EQ(move, "0000");
-    // In analysis, only once stopped.
-    ASSERT_TRUE(SendLine(engine, "go infinite"));
-    ExpectNoAnswerFor(200);
-    ASSERT_TRUE(SendLine(engine, "stop"));
-    ReadAnswer(move);
-    EXPECT_EQ(move, "0000");
+// A game that is over answers the null move, after one line with the score of its end, which
+// clients read as the result of the search.
+TEST_F(SearchEndToEnd, NoLegalMoveAnswersTheNullMoveWithTheScoreOfTheEnd) {
+    const struct {
+        const char* fen;
+        const char* report;
+    } cases[] = {
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score mate 0"},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_TRUE(SendLine(engine, std::string("position fen ") + c.fen));
+        ASSERT_TRUE(SendLine(engine, "go wtime 1000 btime 1000"));
+        std::string move;
+        std::vector<std::string> before;
+        ReadAnswer(move, &before);
+        EXPECT_EQ(move, "0000");
+        EXPECT_EQ(before, std::vector<std::string>{c.report});
+        // In analysis, only once stopped.
+        transcript.clear();
+        ASSERT_TRUE(SendLine(engine, "go infinite"));
+        ExpectNoAnswerFor(200);
+        ASSERT_TRUE(SendLine(engine, "stop"));
+        ReadAnswer(move);
+        EXPECT_EQ(move, "0000");
+        EXPECT_EQ(transcript, std::vector<std::string>{c.report});
+    }
+}
+
+// An analysis of a forced mate runs through its last iteration within milliseconds; the root
+// moves of those deep iterations are not named, since the search has not run long.
+TEST_F(SearchEndToEnd, AShortAnalysisNamesNoRootMoves) {
+    for (const char* go : {"go infinite", "go ponder"}) {
+        SCOPED_TRACE(go);
+        ASSERT_TRUE(SendLine(engine, "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1"));
+        transcript.clear();
+        ASSERT_TRUE(SendLine(engine, go));
+        ExpectNoAnswerFor(300);
+        ASSERT_TRUE(SendLine(engine, "stop"));
+        std::string move;
+        ReadAnswer(move);
+        EXPECT_EQ(move, "d1d8");
+        // The iterations that would name root moves in a long search were reached.
+        Info last;
+        ASSERT_FALSE(transcript.empty());
+        ASSERT_TRUE(ParseInfo(transcript.back(), last)) << transcript.back();
+        EXPECT_GE(last.depth, 12) << transcript.back();
+        for (const std::string& line : transcript) EXPECT_NE(line.rfind("info currmove", 0), 0u);
+    }
+}
+
+// The reported line and the ponder move stop at the move after which the fifty-move rule draws,
+// here the first: nothing is played after it.
+TEST_F(SearchEndToEnd, TheLineEndsAtTheFiftyMoveDraw) {
+    ASSERT_TRUE(SendLine(engine, "position fen 8/8/8/4k3/8/8/4K3/4R3 w - - 99 80"));
+    ASSERT_TRUE(SendLine(engine, "go depth 8"));
+    std::string move, ponder;
+    std::vector<std::string> before;
+    ReadAnswer(move, &before, &ponder);
+    EXPECT_EQ(ponder, "");
+    ASSERT_FALSE(before.empty());
+    for (const std::string& line : before) {
+        Info info;
+        ASSERT_TRUE(ParseInfo(line, info)) << line;
+        EXPECT_EQ(info.pv, std::vector<std::string>{move}) << line;
+    }
 }
 
 TEST_F(SearchEndToEnd, LimitsEndTheSearch) {

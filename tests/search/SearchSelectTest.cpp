@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "eval/Evaluation.h"
 #include "eval/Material.h"
@@ -10,16 +11,11 @@
 #include "hash/hash.h"
 #include "ordering/History.h"
 #include "search/Search.h"
+#include "support/Fixtures.h"
 #include "uci/Uci.h"
 
 namespace kelvara {
 namespace {
-
-Position& PositionFrom(const char* fen) {
-    static Position position;  // about 33 KB: kept off the stack
-    EXPECT_TRUE(SetFromFen(fen, position));
-    return position;
-}
 
 TEST(SearchSelect, PawnAboutToPromoteSeesEitherSide) {
     struct Case {
@@ -83,8 +79,8 @@ protected:
 
     void SetUp() override {
         HashClear();
-        clock = NewSearchClock(pending);
-        clock.limits.offline = true;
+        control = NewSearchControl(pending);
+        control.limits.offline = true;
         ClearHistory(tables);
     }
 
@@ -105,8 +101,8 @@ protected:
     static inline Position position;
     static inline HistoryTables tables;
     PendingInput pending{};  // the poll of an offline search never runs
-    SearchClock clock = NewSearchClock(pending);
-    SearchRun run{position, tables, clock, {}};
+    SearchControl control = NewSearchControl(pending);
+    SearchRun run{position, tables, control, {}};
 };
 
 TEST_F(SelectiveSearch, MateFoundAfterAPassIsCutToBeta) {
@@ -152,13 +148,13 @@ TEST_F(SelectiveSearch, FutilitySparesTheHashMoveKillersChecksAndPvNodes) {
         if (c.allPruned) {
             // The best futility value is that of the early moves, judged one ply down.
             EXPECT_EQ(v, eval + FutilityMargin[2]);
-            EXPECT_EQ(clock.state.nodeCount, 1u);
+            EXPECT_EQ(control.state.nodeCount, 1u);
             const HashHit hit = HashProbe(position, NoMove);
             ASSERT_TRUE(hit.found);
             EXPECT_EQ(hit.bound, BOUND_UPPER);
             EXPECT_EQ(hit.move, 0);
         } else {
-            EXPECT_GT(clock.state.nodeCount, 1u);
+            EXPECT_GT(control.state.nodeCount, 1u);
         }
     }
 }
@@ -194,9 +190,9 @@ TEST_F(SelectiveSearch, StaticNullMoveOnlyWhereAPassIsSafe) {
         const Score v = Search(c.pv ? beta - 100 : beta - 1, beta, 4, c.nullAllowed, excluded);
         if (c.pruned) {
             EXPECT_EQ(v, eval - StaticNullMargin[4]);
-            EXPECT_EQ(clock.state.nodeCount, 1u);
+            EXPECT_EQ(control.state.nodeCount, 1u);
         } else {
-            EXPECT_GT(clock.state.nodeCount, 1u);
+            EXPECT_GT(control.state.nodeCount, 1u);
         }
     }
 }
@@ -246,7 +242,7 @@ TEST_F(SelectiveSearch, RazoringStartsExactlyAtItsMargin) {
             const Score alpha = eval + FutilityMargin[depth] - (atMargin ? 0 : 1);
             const Score v = Search(alpha, alpha + 1, depth);
             EXPECT_EQ(v, atMargin ? eval : eval + FutilityMargin[depth - 2]);
-            EXPECT_EQ(clock.state.nodeCount, atMargin ? 2u : 1u);
+            EXPECT_EQ(control.state.nodeCount, atMargin ? 2u : 1u);
         }
 }
 

@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "eval/Evaluation.h"
 #include "eval/Material.h"
@@ -15,9 +18,9 @@
 #include "hash/hash.h"
 #include "movegen/MoveGen.h"
 #include "ordering/History.h"
+#include "platform/Platform.h"
 #include "search/Search.h"
 #include "uci/Uci.h"
-#include "uci/UciConsole.h"
 
 namespace kelvara {
 namespace {
@@ -33,8 +36,8 @@ protected:
 
     void SetUp() override {
         HashClear();
-        clock = NewSearchClock(pending);
-        clock.limits.offline = true;  // reads no input, writes no lines
+        control = NewSearchControl(pending);
+        control.limits.offline = true;  // reads no input, writes no lines
     }
 
     static void Set(const char* fen) { ASSERT_TRUE(SetFromFen(fen, position)) << fen; }
@@ -48,8 +51,8 @@ protected:
     static void Play(const char* text) { Play(position, TextToMove(text, position)); }
 
     Score SearchToDepth(int depth) {
-        clock.limits.depth = depth;
-        return IterativeDeepening(position, tables, clock, pv);
+        control.limits.depth = depth;
+        return IterativeDeepening(position, tables, control, pv);
     }
 
     static bool IsLegal(Position& on, Move move) {
@@ -86,10 +89,10 @@ protected:
     static inline HistoryTables tables;
     PvLine pv{};
     PendingInput pending{};  // the poll of an offline search never runs
-    SearchClock clock = NewSearchClock(pending);
+    SearchControl control = NewSearchControl(pending);
     // For the nodes searched on their own: the first frame is the node's, set up as its parent
     // would, and its line is the node's line.
-    SearchRun nodeRun{position, tables, clock, {}};
+    SearchRun nodeRun{position, tables, control, {}};
     const PvLine& line = nodeRun.frames[0].line;
     SearchFrame* Frame(int ply, bool nullAllowed = true) {
         nodeRun.frames[0].ply = ply;
@@ -142,7 +145,7 @@ TEST_F(Search, MateScoresReadInMovesForEitherSide) {
 }
 
 TEST_F(Search, MateAndStalemateEndTheNode) {
-    ResetSearchCounters(clock);
+    ResetSearchCounters(control);
     // Mated at ply 5 in the main search and at ply 9 in the quiescence search.
     Set("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
     EXPECT_EQ(AlphaBeta(nodeRun, Frame(5), -MateScore, MateScore, 4), 5 - MateScore);
@@ -160,7 +163,7 @@ TEST_F(Search, RepetitionIsADrawWithinTheGameOnly) {
     Set("4k3/8/8/8/8/8/8/Q3K3 w - - 0 1");
     for (const char* move : {"e1d1", "e8d8", "d1e1", "d8e8"}) Play(move);
     EXPECT_TRUE(IsDraw(position));
-    ResetSearchCounters(clock);
+    ResetSearchCounters(control);
     EXPECT_EQ(AlphaBeta(nodeRun, Frame(2), -MateScore, MateScore, 6), 0);
 
     struct Case {
@@ -301,10 +304,10 @@ TEST_F(Search, TableCutsOffOnlyOutsidePvNodesAfterMateDistancePruning) {
         SCOPED_TRACE(c.what);
         HashClear();
         HashStore(position, Planted, 40, Evaluate(position), NoMove, NoMove, BOUND_EXACT);
-        ResetSearchCounters(clock);
-        clock.budget.startTick = Tick();
+        ResetSearchCounters(control);
+        control.budget.startTick = Tick();
         const Score v = AlphaBeta(nodeRun, Frame(ply), c.alpha, c.beta, depth);
-        EXPECT_EQ(clock.state.nodeCount > 1, c.searched);
+        EXPECT_EQ(control.state.nodeCount > 1, c.searched);
         if (c.searched) {
             EXPECT_LT(std::abs(v), 1000);
         } else {
@@ -320,8 +323,8 @@ TEST_F(Search, TableCutsOffOnlyOutsidePvNodesAfterMateDistancePruning) {
 TEST_F(Search, QuiescenceSingleEvasionKeepsQuietChecksInReach) {
     Set("r7/8/1Q6/7k/1PPP4/4p3/5nPP/7K w - - 0 1");
     ASSERT_TRUE(position.inCheck);
-    ResetSearchCounters(clock);
-    clock.budget.startTick = Tick();
+    ResetSearchCounters(control);
+    control.budget.startTick = Tick();
     EXPECT_EQ(Quiesce(nodeRun, Frame(1), -MateScore, MateScore, 0), 3 - MateScore);
     ASSERT_EQ(line.count, 2);
     EXPECT_EQ(MoveToText(line.moves[0]), "h1g1");
@@ -340,8 +343,8 @@ TEST_F(Search, DeltaPruningFailsSoftToTheCaptureMargin) {
         SCOPED_TRACE(fen);
         Set(fen);
         HashClear();
-        ResetSearchCounters(clock);
-        clock.budget.startTick = Tick();
+        ResetSearchCounters(control);
+        control.budget.startTick = Tick();
         const Score staticEval = Evaluate(position);
         EXPECT_EQ(Quiesce(nodeRun, Frame(1), staticEval + 300, staticEval + 301, -2),
                   staticEval + 220);
@@ -366,8 +369,8 @@ TEST_F(Search, QuiescenceStoresTheBoundItsWindowGives) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bound);
         HashClear();
-        ResetSearchCounters(clock);
-        clock.budget.startTick = Tick();
+        ResetSearchCounters(control);
+        control.budget.startTick = Tick();
         EXPECT_EQ(Quiesce(nodeRun, Frame(1), c.alpha, c.beta, 0), eval);
         const HashHit hit = HashProbe(position, NoMove);
         ASSERT_TRUE(hit.found);
@@ -387,8 +390,8 @@ TEST_F(Search, CutoffsAndExactResultsAreRecorded) {
     ClearHistory(tables);
     HashClear();
     HashStore(position, NoScore, NoDraft, eval, NoMove, knightMove, BOUND_NONE);
-    ResetSearchCounters(clock);
-    clock.budget.startTick = Tick();
+    ResetSearchCounters(control);
+    control.budget.startTick = Tick();
     const Score beta = eval - 1000;
     EXPECT_GE(AlphaBeta(nodeRun, Frame(ply, false), beta - 1, beta, 4), beta);
     EXPECT_EQ(tables.history[Knight][G3], HistoryBonus[4]);
@@ -399,7 +402,7 @@ TEST_F(Search, CutoffsAndExactResultsAreRecorded) {
     EXPECT_EQ(hit.move, knightMove);
 
     HashClear();
-    ResetSearchCounters(clock);
+    ResetSearchCounters(control);
     const Score v = AlphaBeta(nodeRun, Frame(ply), -MateScore, MateScore, 4);
     EXPECT_LT(std::abs(v), MateBound);
     ASSERT_GT(line.count, 0);
@@ -420,8 +423,8 @@ TEST_F(Search, RootSearchOrdersByScoreAndRecordsEachMovesNodes) {
     for (int i = 1; i <= rootList.count; ++i) rootList.scores[i] = 0;
     rootList.scores[rootList.count] = 2;
     rootList.scores[2] = 1;
-    ResetSearchCounters(clock);
-    clock.budget.startTick = Tick();
+    ResetSearchCounters(control);
+    control.budget.startTick = Tick();
     RootSearch(nodeRun, -MateScore, MateScore, 4, rootList, pv);
     EXPECT_EQ(rootList.moves[1], last);
     EXPECT_EQ(rootList.moves[2], second);
@@ -430,7 +433,7 @@ TEST_F(Search, RootSearchOrdersByScoreAndRecordsEachMovesNodes) {
         EXPECT_GT(rootList.scores[i], 0);
         total += std::uint64_t(rootList.scores[i]);
     }
-    EXPECT_EQ(total, clock.state.nodeCount);
+    EXPECT_EQ(total, control.state.nodeCount);
 }
 
 TEST_F(Search, LinesReplayLegallyAlsoFromTableHits) {
@@ -456,7 +459,7 @@ TEST_F(Search, SameSearchGivesTheSameNodesScoreAndLine) {
             HashClear();
             Set(fen);
             scores[run] = SearchToDepth(6);
-            nodes[run] = clock.state.nodeCount;
+            nodes[run] = control.state.nodeCount;
             for (int i = 0; i < pv.count; ++i) lines[run] += MoveToText(pv.moves[i]) + " ";
         }
         EXPECT_EQ(nodes[0], nodes[1]);
@@ -467,19 +470,126 @@ TEST_F(Search, SameSearchGivesTheSameNodesScoreAndLine) {
 
 TEST_F(Search, SearchmovesRestrictsTheRootUnlessItNamesNoLegalMove) {
     Set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    clock.limits.searchMoves[0] = TextToMove("a2a3", position);
-    clock.limits.searchMoves[1] = TextToMove("h2h4", position);
-    clock.limits.searchMoveCount = 2;
+    control.limits.searchMoves[0] = TextToMove("a2a3", position);
+    control.limits.searchMoves[1] = TextToMove("h2h4", position);
+    control.limits.searchMoveCount = 2;
     SearchToDepth(4);
     ASSERT_GE(pv.count, 1);
     EXPECT_TRUE(pv.moves[0] == TextToMove("a2a3", position) ||
                 pv.moves[0] == TextToMove("h2h4", position));
     // e2e5 is no move of this position: the whole list is searched instead.
-    clock.limits.searchMoves[0] = TextToMove("e2e5", position);
-    clock.limits.searchMoveCount = 1;
+    control.limits.searchMoves[0] = TextToMove("e2e5", position);
+    control.limits.searchMoveCount = 1;
     SearchToDepth(2);
     ASSERT_GE(pv.count, 1);
     EXPECT_TRUE(IsLegal(position, pv.moves[0]));
+}
+
+// A search that is not offline writes its lines through its hooks; these record them, and read
+// a clock that the test sets.
+std::vector<std::string> hookLines;
+std::uint32_t hookNow;
+void RecordLine(std::string_view text) {
+    hookLines.emplace_back(text);
+}
+std::uint32_t HookTick() {
+    return hookNow;
+}
+void HookPoll(SearchControl& control, void*) {
+    control.state.pollCountdown = PollInterval;
+}
+
+// A game that is over is reported with the score of its end and nothing else.
+TEST_F(Search, ARootWithoutMovesReportsItsScoreAtDepthZero) {
+    struct Case {
+        const char* fen;
+        Score score;
+        const char* line;
+    };
+    constexpr Case cases[] = {
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", -MateScore, "info depth 0 score mate 0"},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0, "info depth 0 score cp 0"},
+    };
+    control.limits.offline = false;
+    control.hooks = {HookPoll, nullptr, Tick, RecordLine};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Set(c.fen);
+        hookLines.clear();
+        EXPECT_EQ(SearchToDepth(5), c.score);
+        EXPECT_EQ(pv.count, 0);
+        EXPECT_EQ(hookLines, std::vector<std::string>{c.line});
+    }
+}
+
+// The root names the move it searches only in long searches: deep iterations of a large
+// budget, once a second has passed.
+TEST_F(Search, RootMovesAreNamedOnlyInLongSearches) {
+    struct Case {
+        Depth depth;
+        std::uint32_t allotted, elapsed;
+        bool named;
+    };
+    constexpr Case cases[] = {
+        {22, 5000, 1000, true},
+        {22, 5000, 999, false},
+        {20, 5000, 4000, false},
+        {22, 3000, 2000, false},
+    };
+    Set("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");  // mate in one: deep iterations are quick
+    control.limits.offline = false;
+    control.hooks = {HookPoll, nullptr, HookTick, RecordLine};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "depth " << c.depth << ", budget " << c.allotted
+                                        << " ms, after " << c.elapsed << " ms");
+        MoveList rootList;
+        BuildRootMoves(position, rootList);
+        ResetSearchCounters(control);
+        control.budget.startTick = 50000;
+        hookNow = control.budget.startTick + c.elapsed;
+        control.budget.allottedTime = control.budget.maximumTime = c.allotted;
+        hookLines.clear();
+        RootSearch(nodeRun, -MateScore, MateScore, c.depth, rootList, pv);
+        EXPECT_EQ(hookLines.size(), c.named ? std::size_t(rootList.count) : 0u);
+        if (c.named) {
+            EXPECT_EQ(hookLines[0],
+                      "info currmove " + MoveToText(rootList.moves[1]) + " currmovenumber 1");
+        }
+    }
+}
+
+// The reported line ends where the fifty-move rule ends the game: with the move that brings
+// the halfmove clock to 100, which pawn moves and captures reset.
+TEST_F(Search, LinesAreReportedUpToTheFiftyMoveDraw) {
+    struct Case {
+        const char* fen;
+        const char* line;
+        int moves;
+    };
+    constexpr Case cases[] = {
+        {"8/8/8/4k3/8/8/4K3/4R3 w - - 97 80", "e2f1 e5d4 f1e2 d4e5", 3},
+        {"8/8/8/4k3/8/8/4K3/4R3 w - - 98 80", "e2f1 e5d4 f1e2 d4e5", 2},
+        {"8/8/8/4k3/8/8/4K3/4R3 w - - 99 80", "e2f1 e5d4 f1e2 d4e5", 1},
+        {"8/8/8/4k3/8/8/4K3/4R3 w - - 120 80", "e2f1 e5d4", 1},  // over already: one move
+        {"8/8/8/4k3/8/8/4K3/4R3 w - - 0 80", "e2f1 e5d4 f1e2 d4e5", 4},
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 99 80", "e2e4 e8d8 e1d2 d8e8", 4},  // a pawn move
+        {"4k3/4p3/8/8/8/8/8/4K3 b - - 99 80", "e7e5 e1d1 e8d8 d1c1", 4},  // black's pawn
+        {"4k3/8/8/8/8/8/4r3/4K3 w - - 99 80", "e1e2 e8d7 e2d3 d7e6", 4},  // a capture
+        {"4k3/8/8/8/8/8/4r3/4K3 w - - 99 80", "e1d1 e2e1 d1e1 e8d7", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " / " + c.line);
+        Set(c.fen);
+        replayed = position;
+        PvLine played{};
+        std::istringstream words(c.line);
+        for (std::string word; words >> word;) {
+            played.moves[played.count] = TextToMove(word, replayed);
+            ASSERT_TRUE(IsLegal(replayed, played.moves[played.count])) << word;
+            Play(replayed, played.moves[played.count++]);
+        }
+        EXPECT_EQ(MovesWithinFiftyMoveRule(position, played), c.moves);
+    }
 }
 
 }  // namespace

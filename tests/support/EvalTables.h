@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "eval/Material.h"
 #include "eval/Pawn.h"
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "board/Invariants.h"
+#include "board/fen.h"
+
 namespace kelvara {
 
 void ExpectSamePosition(const Position& actual, const Position& expected) {

@@ -14,6 +14,7 @@
 
 #include "support/EngineProcess.h"
 #include "support/Epd.h"
+#include "uci/Uci.h"
 
 namespace kelvara {
 namespace {
@@ -46,7 +47,7 @@ TEST_F(UciEndToEnd, HandshakeAnswersExactlyAndEndsOnQuit) {
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadUntil(engine, "readyok", &lines));
     const std::vector<std::string> expected = {
-        "id name Kelvara 5.1.0",
+        "id name " + std::string(EngineId),
         "id author Ostrevik",
         "option name Hash type spin default 64 min 8 max 512",
         "option name Ponder type check default true",
@@ -60,6 +61,33 @@ TEST_F(UciEndToEnd, HandshakeAnswersExactlyAndEndsOnQuit) {
     ASSERT_TRUE(WaitForExit(engine, 5000));
     EXPECT_TRUE(WIFEXITED(engine.exitStatus));
     EXPECT_EQ(WEXITSTATUS(engine.exitStatus), 0);
+}
+
+// A GUI or a file saved with a byte-order mark before the first command is still understood.
+TEST_F(UciEndToEnd, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
+    ASSERT_TRUE(SendBytes(engine, "\xEF\xBB\xBFuci\n"));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadUntil(engine, "uciok", &lines));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "id name Kelvara 5.1.0");
+}
+
+// A Ponder value that is not exactly true or false is refused and leaves the option as it was:
+// the answer keeps carrying no ponder move.
+TEST_F(UciEndToEnd, APonderValueThatIsNotTrueOrFalseChangesNothing) {
+    std::vector<std::string> lines;
+    ASSERT_TRUE(SendLine(engine, "setoption name Ponder value false"));
+    ASSERT_TRUE(SendLine(engine, "setoption name Ponder value untrue"));
+    ExpectReady(&lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("info string Ponder value 'untrue' refused", 0), 0u) << lines[0];
+    ASSERT_TRUE(SendLine(engine, "position startpos"));
+    ASSERT_TRUE(SendLine(engine, "go depth 4"));
+    std::string line;
+    do {
+        ASSERT_TRUE(ReadLine(engine, line));
+    } while (!line.starts_with("bestmove "));
+    EXPECT_EQ(line.find(" ponder "), std::string::npos) << line;
 }
 
 TEST_F(UciEndToEnd, DReportsFenAndKeyOfTheGamePosition) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "fuzz/OutputCheck.h"
 #include "movegen/MoveGen.h"

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "fuzz/OutputCheck.h"
 #include "support/EngineProcess.h"
+#include "support/Fixtures.h"
 
 namespace kelvara {
 namespace {
@@ -17,12 +19,9 @@ namespace {
 constexpr const char* MateInOneFen = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
 constexpr const char* MatedInOneFen = "k7/8/1K6/8/8/8/8/7R b - - 0 1";
 constexpr const char* MatedFen = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
-
-const Position& At(const char* fen) {
-    static Position position;
-    EXPECT_TRUE(SetFromFen(fen, position)) << fen;
-    return position;
-}
+constexpr const char* StalemateFen = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+// A rook ending one move short of the fifty-move draw.
+constexpr const char* FiftyMoveFen = "8/8/8/4k3/8/8/4K3/4R3 w - - 99 80";
 
 TEST(OutputCheck, EachBrokenPropertyIsNamed) {
     struct Case {
@@ -42,7 +41,8 @@ TEST(OutputCheck, EachBrokenPropertyIsNamed) {
         {StartFen, "info depth 2 time 9 nodes 53 nps 5000 score cp 44 pv e2e4 ",
          "info depth 3 time 8 nodes 60 nps 7000 score cp 44 pv e2e4 ", "time goes back"},
         {StartFen, nullptr, "info depth 1 time 2 nodes 33 nps 0 score cp 44 pv e2e4 ", "nps"},
-        {StartFen, nullptr, "info depth 0 time 0 nodes 33 nps 0 score cp 44 pv e2e4 ", "range"},
+        {StartFen, nullptr, "info depth 0 time 0 nodes 33 nps 0 score cp 44 pv e2e4 ",
+         "legal move"},
         {StartFen, nullptr, "info depth 65 time 0 nodes 33 nps 0 score cp 44 pv e2e4 ", "range"},
         {StartFen, nullptr, "info depth 1 time 0 nodes 033 nps 0 score cp 44 pv e2e4 ",
          "malformed"},
@@ -84,8 +84,22 @@ TEST(OutputCheck, EachBrokenPropertyIsNamed) {
         {StartFen, nullptr, "bestmove e2e4 ponder e2e4", "ponder move is illegal"},
         {StartFen, nullptr, "bestmove e2e4 e7e5", "only a ponder move"},
         {StartFen, nullptr, "bestmove 0000", "illegal"},
-        {MatedFen, nullptr, "bestmove 0000", nullptr},
-        {MatedFen, nullptr, "bestmove e2e4", "0000"},
+        {MatedFen, "info depth 0 score mate 0", "bestmove 0000", nullptr},
+        {MatedFen, nullptr, "bestmove 0000", "without its info depth 0"},
+        {MatedFen, "info depth 0 score mate 0", "bestmove e2e4", "0000"},
+        // A game that is over reports the score of its end at depth 0, and only then
+        {StalemateFen, nullptr, "info depth 0 score cp 0", nullptr},
+        {StalemateFen, nullptr, "info depth 0 score mate 0", "the score of the game's end"},
+        {MatedFen, nullptr, "info depth 0 score cp 0", "the score of the game's end"},
+        {MatedFen, nullptr, "info depth 0 score mate 0 pv ", "the score of the game's end"},
+        {MatedFen, "info depth 0 score mate 0", "info depth 0 score mate 0", "only report"},
+        {StartFen, nullptr, "info depth 0 score cp 0", "a legal move"},
+        // Nothing is played after the fifty-move draw
+        {FiftyMoveFen, nullptr, "info depth 3 time 0 nodes 90 nps 0 score cp 0 pv e2f1 ", nullptr},
+        {FiftyMoveFen, nullptr, "info depth 3 time 0 nodes 90 nps 0 score cp 0 pv e2f1 e5d4 ",
+         "fifty-move draw"},
+        {FiftyMoveFen, nullptr, "bestmove e2f1", nullptr},
+        {FiftyMoveFen, nullptr, "bestmove e2f1 ponder e5d4", "fifty-move draw"},
         // Free text only on info string; the other protocol lines have their exact forms
         {nullptr, nullptr, "info string Hash value 0 taken as 8 (range 8..512)", nullptr},
         {nullptr, nullptr, "info string", "without text"},
@@ -106,7 +120,7 @@ TEST(OutputCheck, EachBrokenPropertyIsNamed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const Position* searched = c.fen != nullptr ? &At(c.fen) : nullptr;
+        const Position* searched = c.fen != nullptr ? &PositionFrom(c.fen) : nullptr;
         SearchOutput progress{};
         if (c.previous != nullptr) {
             ASSERT_EQ(OutputFault(c.previous, searched, progress), nullptr);
@@ -151,7 +165,7 @@ protected:
         EXPECT_TRUE(ReadUntil(engine, "readyok", &lines));
         lines.push_back("readyok");
 
-        const Position& searched = At(fen);
+        const Position& searched = PositionFrom(fen);
         SearchOutput progress{};
         bool open = true;
         for (const std::string& text : lines) {
@@ -190,7 +204,10 @@ TEST_F(UciOutput, SearchesToADepthReportSoundLines) {
         " score mate 2 pv d5f6 g7f6 c4f7 "));
     EXPECT_TRUE(AnyContains(Search(MatedInOneFen, "go depth 5"), " score mate -1 pv a8b8 h1h8 "));
     EXPECT_EQ(Search(MatedFen, "go depth 3"),
-              (std::vector<std::string>{"bestmove 0000", "readyok"}));
+              (std::vector<std::string>{"info depth 0 score mate 0", "bestmove 0000", "readyok"}));
+    EXPECT_EQ(Search(StalemateFen, "go wtime 1000 btime 1000"),
+              (std::vector<std::string>{"info depth 0 score cp 0", "bestmove 0000", "readyok"}));
+    EXPECT_TRUE(AnyContains(Search(FiftyMoveFen, "go depth 8"), " score cp 0 pv e2f1 "));
 }
 
 TEST_F(UciOutput, StoppedAndTimedSearchesReportSoundLines) {

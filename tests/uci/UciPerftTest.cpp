@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "support/EngineProcess.h"
 #include "support/PositionCheck.h"
 #include "uci/Uci.h"

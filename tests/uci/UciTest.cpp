@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "hash/hash.h"
 #include "movegen/MoveGen.h"
@@ -59,7 +60,7 @@ Engine Uci::engine;
 
 TEST_F(Uci, UciAnswersIdentityOptionsAndUciok) {
     const std::vector<std::string> expected = {
-        "id name Kelvara 5.1.0",
+        "id name " + std::string(EngineId),
         "id author Ostrevik",
         "option name Hash type spin default 64 min 8 max 512",
         "option name Ponder type check default true",
@@ -91,48 +92,65 @@ TEST_F(Uci, QuitIsRecognizedOnlyAsAWholeLine) {
     EXPECT_TRUE(engine.pending.quitRequested);
 }
 
-TEST_F(Uci, PonderOptionIgnoresCase) {
-    Run("setoption name Ponder value false");
-    EXPECT_FALSE(engine.ponderEnabled);
-    Run("setoption name PONDER value TRUE");
-    EXPECT_TRUE(engine.ponderEnabled);
-    Run("SETOPTION name Ponder value false\nsetoption name Ponder value maybe\n"
-        "setoption name Ponder false");
-    EXPECT_TRUE(engine.ponderEnabled);
-}
-
-TEST_F(Uci, HashOptionResizesWithinTheAdvertisedRange) {
+// setoption finds the option by its name in any case and reads the value by the option's type:
+// a check takes exactly true or false, a spin a whole number, brought into its range. Any
+// other value is refused with one line and changes nothing; other options are not ours.
+TEST_F(Uci, SetoptionReadsTheValueByTheOptionsType) {
+    enum class Output { None, Refused, Clamped };
     struct Case {
         const char* line;
-        std::size_t buckets;
-        bool reported;  // the value was brought into range, with an info line
+        bool ponder;          // from false
+        std::size_t buckets;  // from a table of one bucket
+        Output output;
     };
     const Case cases[] = {
-        {"setoption name Hash value 128", 2097152, false},
-        {"setoption name hash value 8", 131072, false},
-        {"setoption name HASH VALUE 512", 8388608, false},
-        {"setoption name Hash value 100000", 8388608, true},
-        {"setoption name Hash value 99999999999999999999", 8388608, true},
-        {"setoption name Hash value 0", 131072, true},
-        {"setoption name Hash value -64", 131072, true},
-        {"setoption name Hash value abc", 131072, true},
-        {"setoption name Hash value +16", 262144, false},
-        {"setoption name Hash value 16mb", 131072, true},  // a number, but not the whole value
+        {"setoption name Ponder value true", true, 1, Output::None},
+        {"setoption name PONDER VALUE True", true, 1, Output::None},
+        {"setoption name ponder value TRUE", true, 1, Output::None},
+        {"setoption name Ponder value untrue", false, 1, Output::Refused},
+        {"setoption name Ponder value truely", false, 1, Output::Refused},
+        {"setoption name Ponder value true false", false, 1, Output::Refused},
+        {"setoption name Ponder value 1", false, 1, Output::Refused},
+        {"setoption name Ponder value", false, 1, Output::Refused},
+        {"setoption name Ponder true", false, 1, Output::None},  // the name is "Ponder true"
+        {"setoption name Hash value 128", false, 2097152, Output::None},
+        {"setoption name hash value 8", false, 131072, Output::None},
+        {"setoption name HASH VALUE 512", false, 8388608, Output::None},
+        {"setoption name Hash value +16", false, 262144, Output::None},
+        {"setoption name Hash value 100000", false, 8388608, Output::Clamped},
+        {"setoption name Hash value 99999999999999999999", false, 8388608, Output::Clamped},
+        {"setoption name Hash value 0", false, 131072, Output::Clamped},
+        {"setoption name Hash value -64", false, 131072, Output::Clamped},
+        {"setoption name Hash value abc", false, 1, Output::Refused},
+        {"setoption name Hash value 16mb", false, 1, Output::Refused},
+        {"setoption name Hash value 1e3", false, 1, Output::Refused},
+        {"setoption name Hash", false, 1, Output::Refused},
+        {"setoption name Hashes value 16", false, 1, Output::None},
+        {"setoption name Ponder Hash value true", false, 1, Output::None},
+        {"setoption name UCI_AnalyseMode value true", false, 1, Output::None},
+        {"setoption Ponder value true", false, 1, Output::None},
+        {"SETOPTION name Ponder value true", false, 1, Output::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
+        engine.ponderEnabled = false;
         ASSERT_TRUE(HashResize(1));
         const std::vector<std::string> output = Run(c.line);
+        EXPECT_EQ(engine.ponderEnabled, c.ponder);
         EXPECT_EQ(hashTable.bucketCount, c.buckets);
-        EXPECT_EQ(output.size(), c.reported ? 1u : 0u);
-        if (c.reported) {
+        if (c.output == Output::None) {
+            EXPECT_TRUE(output.empty());
+        } else {
+            ASSERT_EQ(output.size(), 1u);
             EXPECT_EQ(output[0].rfind("info string ", 0), 0u);
+            EXPECT_NE(output[0].find(c.output == Output::Refused ? "refused" : "taken as"),
+                      std::string::npos)
+                << output[0];
         }
     }
-    Run("setoption name Hash value 16");
-    Run("setoption name Hash");
-    Run("setoption name Hash value");
-    EXPECT_EQ(hashTable.bucketCount, 262144u);
+    engine.ponderEnabled = true;
+    Run("setoption name Ponder value False");
+    EXPECT_FALSE(engine.ponderEnabled);
 }
 
 TEST_F(Uci, NewGameClearsTheTableAndSetsTheStartPosition) {
@@ -164,6 +182,11 @@ TEST_F(Uci, PositionSetsTheFenAndPlaysTheMoves) {
         {"position fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3 moves e5f6",
          "rnbqkbnr/ppp1p1pp/5P2/3p4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3"},
         {"position fen 8/8/8/8/8/8/8/K6k w - - 12 40", "8/8/8/8/8/8/8/K6k w - - 12 40"},
+        // Fields and words are separated by runs of blanks, tabs among them.
+        {"position fen r3k2r/8/8/8/8/8/8/R3K2R  b KQkq - 3 40",
+         "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 3 40"},
+        {"position fen\t4k3/8/8/8/8/8/8/4K3\tb \t-\t-\t0\t1\tmoves\te8e7",
+         "8/4k3/8/8/8/8/8/4K3 w - - 1 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -232,6 +255,9 @@ TEST_F(Uci, ARejectedFenKeepsThePositionAndSkipsItsMoves) {
         "position fen garbage moves e2e4",  // too short to be a FEN, so not the start position
         "position fen //////// moves e2e4",
         "position fen",
+        "position fen rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4",
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKB?R w KQkq - 0 1",
+        "position fen 4k3/8/8/8/8/8/8/4K3 w moves e1e2",
     };
     Run("position startpos moves d2d4");
     const std::string fen = Fen();

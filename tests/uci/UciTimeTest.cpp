@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/Board.h"
+#include "platform/Platform.h"
 #include "uci/Uci.h"
 #include "uci/UciConsole.h"
 
@@ -53,47 +54,49 @@ TEST(UciTime, BudgetFollowsTheClockOfTheSideToMove) {
 
 TEST(UciTime, MoveTimeCapsTheBudgetAndTurnsTheEarlyStopOff) {
     PendingInput pending{};
-    SearchClock clock = NewSearchClock(pending);
-    SetMoveTime(clock, 750);
-    EXPECT_EQ(clock.budget.allottedTime, 750u);
-    EXPECT_EQ(clock.budget.maximumTime, 750u);
-    EXPECT_TRUE(clock.limits.fixedTime);
+    SearchControl control = NewSearchControl(pending);
+    SetMoveTime(control, 750);
+    EXPECT_EQ(control.budget.allottedTime, 750u);
+    EXPECT_EQ(control.budget.maximumTime, 750u);
+    EXPECT_TRUE(control.limits.fixedTime);
 
     static Position position;
     position.sideToMove = White;
-    clock = NewSearchClock(pending);
-    AllocateTime(clock.budget, position, {60000, 0, 0, 0, 0});  // 2000 and 7500
-    SetMoveTime(clock, 5000);
-    EXPECT_EQ(clock.budget.allottedTime, 2000u);  // whichever limit comes first
-    EXPECT_EQ(clock.budget.maximumTime, 5000u);
+    control = NewSearchControl(pending);
+    AllocateTime(control.budget, position, {60000, 0, 0, 0, 0});  // 2000 and 7500
+    SetMoveTime(control, 5000);
+    EXPECT_EQ(control.budget.allottedTime, 2000u);  // whichever limit comes first
+    EXPECT_EQ(control.budget.maximumTime, 5000u);
 }
 
 TEST(UciTime, PonderhitInstallsTheSavedBudget) {
     PendingInput pending{};
-    SearchClock clock = NewSearchClock(pending);
-    clock.budget.savedAllottedTime = 3000;
-    clock.budget.savedMaximumTime = 9000;
-    clock.budget.allottedTime = clock.budget.maximumTime = clock.budget.startAllottedTime =
-        PonderTime;
-    clock.budget.pondering = true;
-    EXPECT_TRUE(HandleSearchInput(clock, pending, "ponderhit"));
-    EXPECT_EQ(clock.budget.allottedTime, 3000u);
-    EXPECT_EQ(clock.budget.maximumTime, 9000u);
-    EXPECT_EQ(clock.budget.startAllottedTime, 3000u);
-    EXPECT_FALSE(clock.budget.pondering);
-    EXPECT_FALSE(clock.state.stopSearch);
+    SearchControl control = NewSearchControl(pending);
+    control.budget.allottedTime = 3000;
+    control.budget.maximumTime = 9000;
+    StartPondering(control.budget);
+    EXPECT_EQ(control.budget.allottedTime, PonderTime);
+    EXPECT_EQ(control.budget.maximumTime, PonderTime);
+    EXPECT_TRUE(control.budget.pondering);
+    control.budget.startAllottedTime = PonderTime;  // as the search starts it
+    EXPECT_TRUE(HandleSearchInput(control, pending, "ponderhit"));
+    EXPECT_EQ(control.budget.allottedTime, 3000u);
+    EXPECT_EQ(control.budget.maximumTime, 9000u);
+    EXPECT_EQ(control.budget.startAllottedTime, 3000u);
+    EXPECT_FALSE(control.budget.pondering);
+    EXPECT_FALSE(control.state.stopSearch);
 
     // Outside pondering nothing waits in the saved values: the budget stays.
-    clock.budget.allottedTime = clock.budget.maximumTime = clock.budget.startAllottedTime =
+    control.budget.allottedTime = control.budget.maximumTime = control.budget.startAllottedTime =
         InfiniteTime;
-    EXPECT_TRUE(HandleSearchInput(clock, pending, "ponderhit"));
-    EXPECT_EQ(clock.budget.allottedTime, InfiniteTime);
-    EXPECT_EQ(clock.budget.maximumTime, InfiniteTime);
+    EXPECT_TRUE(HandleSearchInput(control, pending, "ponderhit"));
+    EXPECT_EQ(control.budget.allottedTime, InfiniteTime);
+    EXPECT_EQ(control.budget.maximumTime, InfiniteTime);
 }
 
 TEST(UciTime, SearchInputStopsQuitsOrAnswersAtOnce) {
     PendingInput pending{};
-    SearchClock clock = NewSearchClock(pending);
+    SearchControl control = NewSearchControl(pending);
     struct Case {
         const char* line;
         bool endsWait, stops, quits;
@@ -109,12 +112,12 @@ TEST(UciTime, SearchInputStopsQuitsOrAnswersAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        clock.state.stopSearch = false;
+        control.state.stopSearch = false;
         pending.quitRequested = false;
         testing::internal::CaptureStdout();
-        EXPECT_EQ(HandleSearchInput(clock, pending, c.line), c.endsWait);
+        EXPECT_EQ(HandleSearchInput(control, pending, c.line), c.endsWait);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
-        EXPECT_EQ(clock.state.stopSearch, c.stops);
+        EXPECT_EQ(control.state.stopSearch, c.stops);
         EXPECT_EQ(pending.quitRequested, c.quits);
         EXPECT_EQ(pending.heldCommand, "");
     }
@@ -122,14 +125,14 @@ TEST(UciTime, SearchInputStopsQuitsOrAnswersAtOnce) {
 
 TEST(UciTime, CommandsForAnIdleEngineEndTheSearchAndWaitTheirTurn) {
     PendingInput pending{};
-    SearchClock clock = NewSearchClock(pending);
+    SearchControl control = NewSearchControl(pending);
     for (const char* line : {"position startpos moves e2e4", "go depth 1", "go", "ucinewgame",
                              "setoption name Hash value 16", "d", "perft 1"}) {
         SCOPED_TRACE(line);
-        clock.state.stopSearch = clock.state.stopRequested = false;
-        EXPECT_TRUE(HandleSearchInput(clock, pending, line));
-        EXPECT_TRUE(clock.state.stopSearch);
-        EXPECT_TRUE(clock.state.stopRequested);
+        control.state.stopSearch = control.state.stopRequested = false;
+        EXPECT_TRUE(HandleSearchInput(control, pending, line));
+        EXPECT_TRUE(control.state.stopSearch);
+        EXPECT_TRUE(control.state.stopRequested);
         EXPECT_FALSE(pending.quitRequested);
         EXPECT_EQ(pending.heldCommand, line);
         pending.heldCommand.clear();
@@ -138,18 +141,18 @@ TEST(UciTime, CommandsForAnIdleEngineEndTheSearchAndWaitTheirTurn) {
 
 TEST(UciTime, NodeLimitBringsTheFirstPollForward) {
     PendingInput pending{};
-    SearchClock clock = NewSearchClock(pending);
-    clock.limits.nodeLimit = 1234;
-    ResetSearchCounters(clock);
-    EXPECT_EQ(clock.state.pollCountdown, 1234);
-    EXPECT_EQ(clock.state.nodeCount, 0u);
-    EXPECT_FALSE(clock.state.stopSearch);
-    clock.limits.nodeLimit = 0;
-    ResetSearchCounters(clock);
-    EXPECT_EQ(clock.state.pollCountdown, PollInterval);
-    clock.limits.nodeLimit = std::uint64_t{1} << 40;  // far beyond one poll interval
-    ResetSearchCounters(clock);
-    EXPECT_EQ(clock.state.pollCountdown, PollInterval);
+    SearchControl control = NewSearchControl(pending);
+    control.limits.nodeLimit = 1234;
+    ResetSearchCounters(control);
+    EXPECT_EQ(control.state.pollCountdown, 1234);
+    EXPECT_EQ(control.state.nodeCount, 0u);
+    EXPECT_FALSE(control.state.stopSearch);
+    control.limits.nodeLimit = 0;
+    ResetSearchCounters(control);
+    EXPECT_EQ(control.state.pollCountdown, PollInterval);
+    control.limits.nodeLimit = std::uint64_t{1} << 40;  // far beyond one poll interval
+    ResetSearchCounters(control);
+    EXPECT_EQ(control.state.pollCountdown, PollInterval);
 }
 
 // Standard input becomes a pipe that the test writes into, as a GUI would.
@@ -164,10 +167,10 @@ protected:
         close(ends[0]);
         writer = ends[1];
         InitConsole();
-        clock = NewSearchClock(pending);
-        ResetSearchCounters(clock);
-        clock.budget.allottedTime = clock.budget.maximumTime = clock.budget.startAllottedTime =
-            60000;
+        control = NewSearchControl(pending);
+        ResetSearchCounters(control);
+        control.budget.allottedTime = control.budget.maximumTime =
+            control.budget.startAllottedTime = 60000;
     }
     void TearDown() override {
         if (writer >= 0) close(writer);
@@ -180,16 +183,16 @@ protected:
     }
     int savedInput = -1, writer = -1;
     PendingInput pending{};
-    SearchClock clock{};
+    SearchControl control{};
 };
 
 TEST_F(UciTimePoll, IsreadyIsAnsweredAndTheSearchGoesOn) {
     Send("isready\n");
     testing::internal::CaptureStdout();
-    PollInput(clock, pending);
+    PollInput(control, pending);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
-    EXPECT_FALSE(clock.state.stopSearch);
-    EXPECT_EQ(clock.state.pollCountdown, PollInterval);
+    EXPECT_FALSE(control.state.stopSearch);
+    EXPECT_EQ(control.state.pollCountdown, PollInterval);
 }
 
 // A burst of lines is read at one poll, so a "stop" behind it takes effect at once; the lines
@@ -197,85 +200,85 @@ TEST_F(UciTimePoll, IsreadyIsAnsweredAndTheSearchGoesOn) {
 TEST_F(UciTimePoll, OnePollReadsUpToTheStop) {
     Send("isready\nisready\ndebug on\nstop\nisready\n");
     testing::internal::CaptureStdout();
-    PollInput(clock, pending);
+    PollInput(control, pending);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\nreadyok\n");
-    EXPECT_TRUE(clock.state.stopSearch);
+    EXPECT_TRUE(control.state.stopSearch);
     ASSERT_TRUE(InputAvailable());
     EXPECT_EQ(ReadInput(), "isready");
 }
 
 TEST_F(UciTimePoll, QuitAndEndOfInputStopTheSearchAndEndTheProgram) {
     Send("quit\n");
-    PollInput(clock, pending);
-    EXPECT_TRUE(clock.state.stopSearch);
+    PollInput(control, pending);
+    EXPECT_TRUE(control.state.stopSearch);
     EXPECT_TRUE(pending.quitRequested);
 
-    clock.state.stopSearch = pending.quitRequested = false;
+    control.state.stopSearch = pending.quitRequested = false;
     close(writer);
     writer = -1;
-    PollInput(clock, pending);
-    EXPECT_TRUE(clock.state.stopSearch);
+    PollInput(control, pending);
+    EXPECT_TRUE(control.state.stopSearch);
     EXPECT_TRUE(pending.quitRequested);
 }
 
-// The search knows nothing of the engine: its countdown reaches the poll through the clock's
-// hook, and the poll writes what it read into the record the clock was made with.
+// The search knows nothing of the engine: its countdown reaches the poll through the control
+// record's hook, and the poll writes what it read into the record the control was made with.
 TEST_F(UciTimePoll, TheSearchPollsThroughItsHookIntoThePendingInput) {
     Send("position startpos\n");
-    clock.state.pollCountdown = 2;
-    CountTowardsPoll(clock);
+    control.state.pollCountdown = 2;
+    CountTowardsPoll(control);
     EXPECT_TRUE(pending.heldCommand.empty());  // not due yet
-    CountTowardsPoll(clock);
-    EXPECT_TRUE(clock.state.stopSearch);
+    CountTowardsPoll(control);
+    EXPECT_TRUE(control.state.stopSearch);
     EXPECT_EQ(pending.heldCommand, "position startpos");
 }
 
 TEST_F(UciTimePoll, ClockAndNodeLimitStopTheSearch) {
-    PollInput(clock, pending);
-    EXPECT_FALSE(clock.state.stopSearch);  // well inside the budget, no input
+    PollInput(control, pending);
+    EXPECT_FALSE(control.state.stopSearch);  // well inside the budget, no input
 
-    clock.budget.startTick = Tick() - 2000;
-    clock.budget.allottedTime = 2000;
-    PollInput(clock, pending);
-    EXPECT_TRUE(clock.state.stopSearch);
+    control.budget.startTick = Tick() - 2000;
+    control.budget.allottedTime = 2000;
+    PollInput(control, pending);
+    EXPECT_TRUE(control.state.stopSearch);
 
-    clock.state.stopSearch = false;
-    clock.budget.allottedTime = 60000;
-    clock.state.nodeCount = 100000;
-    clock.limits.nodeLimit = clock.state.nodeCount + PollInterval / 2;
-    PollInput(clock, pending);
-    EXPECT_FALSE(clock.state.stopSearch);
-    EXPECT_EQ(clock.state.pollCountdown, PollInterval / 2);  // the next poll falls on the limit
-    clock.state.nodeCount += PollInterval / 2;
-    PollInput(clock, pending);
-    EXPECT_TRUE(clock.state.stopSearch);
+    control.state.stopSearch = false;
+    control.budget.allottedTime = 60000;
+    control.state.nodeCount = 100000;
+    control.limits.nodeLimit = control.state.nodeCount + PollInterval / 2;
+    PollInput(control, pending);
+    EXPECT_FALSE(control.state.stopSearch);
+    EXPECT_EQ(control.state.pollCountdown, PollInterval / 2);  // the next poll falls on the limit
+    control.state.nodeCount += PollInterval / 2;
+    PollInput(control, pending);
+    EXPECT_TRUE(control.state.stopSearch);
 }
 
 TEST_F(UciTimePoll, PonderhitPastTheSavedBudgetStopsAtThatPoll) {
     // Four seconds of pondering, then the opponent plays the expected move; the real budget
     // was three seconds.
-    clock.budget.startTick = Tick() - 4000;
-    clock.budget.allottedTime = clock.budget.maximumTime = clock.budget.startAllottedTime =
+    control.budget.startTick = Tick() - 4000;
+    control.budget.allottedTime = control.budget.maximumTime = control.budget.startAllottedTime =
         PonderTime;
-    clock.budget.savedAllottedTime = 3000;
-    clock.budget.savedMaximumTime = 3000;
-    clock.budget.pondering = true;
-    PollInput(clock, pending);
-    EXPECT_FALSE(clock.state.stopSearch);  // still pondering: the ponder budget holds
+    control.budget.savedAllottedTime = 3000;
+    control.budget.savedMaximumTime = 3000;
+    control.budget.pondering = true;
+    PollInput(control, pending);
+    EXPECT_FALSE(control.state.stopSearch);  // still pondering: the ponder budget holds
     Send("ponderhit\n");
-    PollInput(clock, pending);
-    EXPECT_FALSE(clock.budget.pondering);
-    EXPECT_EQ(clock.budget.allottedTime, 3000u);
-    EXPECT_TRUE(clock.state.stopSearch);
+    PollInput(control, pending);
+    EXPECT_FALSE(control.budget.pondering);
+    EXPECT_EQ(control.budget.allottedTime, 3000u);
+    EXPECT_TRUE(control.state.stopSearch);
 }
 
 TEST_F(UciTimePoll, WaitAnswersIsreadyAndEndsOnStopPonderhitOrQuit) {
     for (const char* last : {"stop", "ponderhit", "quit"}) {
         SCOPED_TRACE(last);
-        clock.state.stopSearch = pending.quitRequested = false;
+        control.state.stopSearch = pending.quitRequested = false;
         Send("isready\ndebug on\n" + std::string(last) + "\nisready\n");
         testing::internal::CaptureStdout();
-        WaitForStop(clock, pending);
+        WaitForStop(control, pending);
         // The line after the ending one is left for the command loop.
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
         ASSERT_TRUE(InputAvailable());

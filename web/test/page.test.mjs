@@ -1,86 +1,31 @@
 // web/test/page.test.mjs: the page in headless Chromium, used as a person would: a game played
 // by clicks on the board, and an analysis started, stopped and sent new positions.
 import assert from 'node:assert/strict';
-import { dirname, join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { test } from 'node:test';
 import { Chess } from 'chess.js';
-import { LaunchChromium } from '../chromium.mjs';
-import { Serve } from '../serve.mjs';
 import { StartEngine } from './engine-process.mjs';
+import { AnalysisDepth, AssertLegal, ClickSquare, OpenPage, StartAnalysis, UseBrowser } from './page-helpers.mjs';
 
-const Root = join(dirname(fileURLToPath(import.meta.url)), '../../build/web');
+const shared = UseBrowser();
 const ItalianFen = 'r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3';
 const EndgameFen = '8/5k2/8/3P4/8/8/5K2/8 w - - 0 1';
 const BadFen = 'rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 
-let server;
-let browser;
-let address;
-
-before(async () => {
-    server = await Serve(Root, 0);
-    address = `http://127.0.0.1:${server.address().port}/`;
-    browser = await LaunchChromium();
-});
-
-after(async () => {
-    await browser?.close();
-    server?.close();
-});
-
-// A fresh page with its own engine, ready for input.
-async function OpenPage(t) {
-    const page = await browser.newPage({ viewport: { width: 1100, height: 820 } });
-    t.after(() => page.close());
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    t.after(() => assert.deepEqual(errors, [], 'the page threw'));
-    await page.goto(address);
-    await page.waitForSelector('body[data-engine=ready]', { timeout: 15000 });
-    return page;
-}
-
-async function ClickSquare(page, square) {
-    const box = await page.locator(`#board rect[data-square=${square}]`).boundingBox();
-    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-}
-
-async function AnalysisDepth(page) {
-    return Number((await page.textContent('#depth')).split('/')[0]) || 0;
-}
-
-async function StartAnalysis(page, fen, depth) {
-    await page.fill('#fen', fen);
-    await page.click('#analyse');
-    await page.waitForFunction(
-        (least) => Number(document.getElementById('depth').textContent.split('/')[0]) >= least, depth,
-        { timeout: 20000 });
-}
-
-// Plays the moves of the text from the position; fails at the first that is not legal there.
-function AssertLegal(fen, movesText) {
-    const game = new Chess(fen);
-    for (const move of movesText.split(' ').filter(Boolean)) {
-        assert.doesNotThrow(() => game.move({ from: move.slice(0, 2), to: move.slice(2, 4), promotion: move[4] }),
-            `${move} after ${game.fen()}`);
-    }
-    return game;
-}
-
 test('the page loads and the engine answers uciok', async (t) => {
-    const page = await OpenPage(t);
+    const page = await OpenPage(t, shared);
     assert.match(await page.textContent('#engine-log'), /^id name Kelvara 5\.1\.0$[\s\S]*^uciok$/m);
     assert.equal(await page.textContent('#engine-status'), 'Kelvara 5.1.0 is ready');
 });
 
 test('a game of 20 moves by clicks on the board, every engine move legal', async (t) => {
-    const page = await OpenPage(t);
-    // The person's moves come from a second engine under Node, as quick as the page's, so that
-    // the game lasts.
+    const page = await OpenPage(t, shared);
+    // The person's moves come from a second engine under Node, searching as many nodes as the
+    // page's, so that the game lasts; node limits make the game the same however busy the
+    // machine is.
     const adviser = StartEngine(t);
     await page.selectOption('#side', 'w');
-    await page.fill('#move-seconds', '0.05');
+    await page.selectOption('#level', '6');
+    await page.fill('#move-seconds', '30');
     await page.click('#new-game');
     let game = new Chess();
     while (game.moveNumber() <= 20 && !game.isGameOver()) {
@@ -93,7 +38,7 @@ test('a game of 20 moves by clicks on the board, every engine move legal', async
         if (game.isGameOver()) break;
         const asked = adviser.lines.length;
         adviser.send(`position startpos moves ${played}`);
-        adviser.send('go movetime 50');
+        adviser.send('go nodes 25000');
         const advice = (await adviser.lineMatching(/^bestmove /, asked)).split(' ')[1];
         await ClickSquare(page, advice.slice(0, 2));
         await ClickSquare(page, advice.slice(2, 4));
@@ -107,7 +52,7 @@ test('a game of 20 moves by clicks on the board, every engine move legal', async
 });
 
 test('an analysis shows its lines and stops within 100 ms of the click', async (t) => {
-    const page = await OpenPage(t);
+    const page = await OpenPage(t, shared);
     await StartAnalysis(page, ItalianFen, 10);
     assert.match(await page.textContent('#score'), /^[+-]\d+\.\d\d$/);
     assert.match(await page.textContent('#nps'), /^\d+ kN\/s$/);
@@ -126,7 +71,7 @@ test('an analysis shows its lines and stops within 100 ms of the click', async (
 });
 
 test('a new FEN while it thinks: the analysis moves to the new position', async (t) => {
-    const page = await OpenPage(t);
+    const page = await OpenPage(t, shared);
     await StartAnalysis(page, ItalianFen, 8);
     await StartAnalysis(page, EndgameFen, 12);
     AssertLegal(EndgameFen, await page.getAttribute('#pv', 'data-uci'));
@@ -137,7 +82,7 @@ test('a new FEN while it thinks: the analysis moves to the new position', async 
 });
 
 test('a bad FEN gets a message and the engine keeps the last good position', async (t) => {
-    const page = await OpenPage(t);
+    const page = await OpenPage(t, shared);
     await StartAnalysis(page, ItalianFen, 8);
     await page.fill('#fen', BadFen);
     await page.press('#fen', 'Enter');

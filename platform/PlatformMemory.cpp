@@ -1,13 +1,15 @@
-// fuzz/MemoryConsole.cpp: the console's operating-system calls on memory: input from a string,
-// output into one, and the monotonic clock of the standard library.
-#include "fuzz/MemoryConsole.h"
+// platform/PlatformMemory.cpp: the platform on memory, for the fuzz target of the command
+// interface: input from a string, output into one, and the monotonic clock and the heap of the
+// standard library. It makes no operating-system call of its own.
+#include "platform/PlatformMemory.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <new>
 
-#include "fuzz/FuzzCheck.h"
-#include "uci/UciConsole.h"
+#include "platform/Platform.h"
 
 namespace kelvara {
 
@@ -32,17 +34,27 @@ void AwaitInput(int) {}
 void WriteOutput(const char* bytes, std::size_t count) {
     MemoryConsole& console = memoryConsole;
     if (console.discardOutput) return;
-    const std::string_view line(bytes, count);
-    Require(count > 0 && line.back() == '\n' && line.find('\n') == count - 1,
-            "one line is written at a time", line);
-    if (console.lineWritten != nullptr) console.lineWritten(line.substr(0, count - 1));
-    console.output.append(line);
+    const std::string_view text(bytes, count);
+    if (console.written != nullptr) console.written(text);
+    console.output.append(text);
 }
 
 std::uint32_t Tick() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+// From the heap, where the sanitizers guard a table's ends as they guard every block.
+void* AllocateTableMemory(std::size_t bytes) {
+    void* memory =
+        ::operator new(bytes, static_cast<std::align_val_t>(TableAlignment), std::nothrow);
+    if (memory != nullptr) std::memset(memory, 0, bytes);
+    return memory;
+}
+
+void ReleaseTableMemory(void* memory, std::size_t) {
+    ::operator delete(memory, static_cast<std::align_val_t>(TableAlignment));
 }
 
 }  // namespace kelvara

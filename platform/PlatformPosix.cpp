@@ -1,13 +1,14 @@
-// uci/UciConsolePosix.cpp: the console layer's operating-system calls on Linux and other POSIX
+// platform/PlatformPosix.cpp: the engine's operating-system calls on Linux and other POSIX
 // systems: standard input read without waiting after a poll, output by write, the monotonic
-// clock.
+// clock, and table memory mapped straight from the system's pages.
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
-#include "uci/UciConsole.h"
+#include "platform/Platform.h"
 
 namespace kelvara {
 
@@ -64,6 +65,32 @@ std::uint32_t Tick() {
     const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000 +
                              static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
     return static_cast<std::uint32_t>(ms);
+}
+
+// A table's memory comes straight from the system's pages: freed, they go back to the system at
+// once, where the C library's heap would keep them for later requests, and the advice to back
+// them with huge pages (where the system offers it) spares the table's scattered reads most of
+// their address-translation misses. Fresh pages read as zeros, and a page boundary is a
+// multiple of TableAlignment.
+void* AllocateTableMemory(std::size_t bytes) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    // The pages are mapped in now, not at the search's first touches; a kernel without the
+    // advice maps them on first use. Pages that the system cannot back refuse the size.
+    if (madvise(memory, bytes, MADV_POPULATE_WRITE) != 0 && errno == ENOMEM) {
+        munmap(memory, bytes);
+        return nullptr;
+    }
+#endif
+    return memory;
+}
+
+void ReleaseTableMemory(void* memory, std::size_t bytes) {
+    if (memory != nullptr) munmap(memory, bytes);
 }
 
 }  // namespace kelvara

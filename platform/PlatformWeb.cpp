@@ -1,18 +1,23 @@
-// uci/UciConsoleWeb.cpp: the console layer's system calls in a WebAssembly build, in a browser's
+// platform/PlatformWeb.cpp: the engine's system calls in a WebAssembly build, in a browser's
 // worker or under Node. The input bytes wait in a queue on the JavaScript side
-// (uci/UciConsoleWeb.js), which only fills while the engine has handed control back to the
+// (platform/PlatformWeb.js), which only fills while the engine has handed control back to the
 // event loop; so every read that finds the queue empty first yields to it, and the search's
 // poll reaches the messages that came meanwhile. The yields unwind and rewind the engine's
 // stack through the build's Asyncify transform.
 #include <emscripten.h>
+#include <unistd.h>
 
-#include "uci/UciConsole.h"
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/Platform.h"
 
 namespace kelvara {
 
 namespace {
 
-// The imports from uci/UciConsoleWeb.js. Pointers cross as unsigned offsets into the heap.
+// The imports from platform/PlatformWeb.js. Pointers cross as unsigned offsets into the heap.
 EM_JS(int, ReadQueuedInput, (char* buffer, std::size_t capacity),
       { return KelvaraConsole.read(buffer >>> 0, capacity >>> 0); });
 EM_JS(void, WriteOutputBytes, (const char* bytes, std::size_t count),
@@ -44,6 +49,25 @@ void WriteOutput(const char* bytes, std::size_t count) {
 std::uint32_t Tick() {
     // The high-resolution monotonic clock of the browser (performance.now) or of Node.
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now()));
+}
+
+// The module's memory is one heap that only grows (its allocator gives nothing back), so table
+// memory comes from it; and memory that the heap never handed out still reads as zeros, so only
+// the part of a table below the heap's end before the allocation can hold old bytes, and only
+// that part is cleared. The browser maps the rest in as the search first writes it, so a new
+// 64 MB table costs no time at start-up.
+void* AllocateTableMemory(std::size_t bytes) {
+    const char* const heapEnd = static_cast<const char*>(sbrk(0));
+    void* memory =
+        ::operator new(bytes, static_cast<std::align_val_t>(TableAlignment), std::nothrow);
+    const char* const start = static_cast<const char*>(memory);
+    if (memory != nullptr && start < heapEnd)
+        std::memset(memory, 0, std::min<std::size_t>(bytes, heapEnd - start));
+    return memory;
+}
+
+void ReleaseTableMemory(void* memory, std::size_t) {
+    ::operator delete(memory, static_cast<std::align_val_t>(TableAlignment));
 }
 
 }  // namespace kelvara

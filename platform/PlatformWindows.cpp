@@ -1,4 +1,5 @@
-// uci/UciConsoleWindows.cpp: the console layer's operating-system calls on Windows.
+// platform/PlatformWindows.cpp: the engine's operating-system calls on Windows, and its table
+// memory from the heap.
 // Standard input may be an anonymous pipe (a GUI), an interactive console or a file, and no
 // one test for waiting input works on all three: a pipe has to be peeked, a console signals
 // on every key and mouse event, and under Wine neither works on a pipe from Linux. So one
@@ -8,8 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
-#include "uci/UciConsole.h"
+#include "platform/Platform.h"
 
 namespace kelvara {
 
@@ -114,6 +116,19 @@ std::uint32_t Tick() {
     // Whole seconds and the rest apart, so that the product cannot overflow.
     const std::uint64_t ms = ticks / perSecond * 1000 + ticks % perSecond * 1000 / perSecond;
     return static_cast<std::uint32_t>(ms);
+}
+
+// Table memory from the C++ heap's aligned operator new (the C library's aligned_alloc is
+// missing from the Windows runtime), cleared by hand.
+void* AllocateTableMemory(std::size_t bytes) {
+    void* memory =
+        ::operator new(bytes, static_cast<std::align_val_t>(TableAlignment), std::nothrow);
+    if (memory != nullptr) std::memset(memory, 0, bytes);
+    return memory;
+}
+
+void ReleaseTableMemory(void* memory, std::size_t) {
+    ::operator delete(memory, static_cast<std::align_val_t>(TableAlignment));
 }
 
 }  // namespace kelvara

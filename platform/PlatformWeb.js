@@ -1,7 +1,7 @@
-// uci/UciConsoleWeb.js: the JavaScript side of the console layer in the WebAssembly build, put in
+// platform/PlatformWeb.js: the JavaScript side of the platform in the WebAssembly build, put in
 // front of the module's glue. In a web worker each message to the worker is one input line and
 // each output line is one message from it; under Node the module is a command like the native
-// engine, reading standard input and writing standard output. uci/UciConsoleWeb.cpp calls it.
+// engine, reading standard input and writing standard output. platform/PlatformWeb.cpp calls it.
 var KelvaraConsole = (function () {
     var isNode = typeof process == 'object' && typeof process.versions == 'object' &&
         typeof process.versions.node == 'string';

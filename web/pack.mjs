@@ -1,0 +1,41 @@
+// web/pack.mjs: packs the kelvara npm package into the folder given, where the engine's build
+// left the module (kelvara.js and kelvara.wasm): web/package's files and the module are put
+// together in a folder of their own and `npm pack` makes kelvara-<version>.tgz of them.
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const source = dirname(fileURLToPath(import.meta.url));
+const ModuleFiles = ['kelvara.js', 'kelvara.wasm'];
+
+// The version in the engine's identity, the one place it is written.
+export function EngineVersion() {
+    const identity = readFileSync(join(source, '../uci/Uci.h'), 'utf8');
+    return identity.match(/EngineId = "Kelvara ([0-9.]+)"/)[1];
+}
+
+// Resolves to the tarball's path.
+export function PackEngine(target) {
+    const manifest = JSON.parse(readFileSync(join(source, 'package/package.json'), 'utf8'));
+    const version = EngineVersion();
+    if (manifest.version !== version) {
+        throw new Error(`web/package/package.json has version ${manifest.version}, the engine ${version}`);
+    }
+    const stage = mkdtempSync(join(tmpdir(), 'kelvara-package-'));
+    try {
+        for (const file of [...manifest.files, 'package.json', 'README.md']) {
+            let from = join(source, 'package', file);
+            if (ModuleFiles.includes(file)) from = join(target, file);
+            else if (file === 'COPYING') from = join(source, '../COPYING');
+            copyFileSync(from, join(stage, file));
+        }
+        const packed = spawnSync('npm', ['pack', '--silent', '--pack-destination', target, stage],
+            { encoding: 'utf8' });
+        if (packed.status !== 0) throw new Error(`npm pack failed: ${packed.stderr}`);
+        return join(target, packed.stdout.trim().split('\n').pop());
+    } finally {
+        rmSync(stage, { recursive: true, force: true });
+    }
+}

@@ -1,0 +1,118 @@
+// web/src/board-view.js: the board as cm-chessboard draws it, with its extensions: the last
+// move and a king in check as markers, the best move as an arrow, legal-move dots while a piece
+// is picked up, the promotion dialog, and the accessibility extension's keyboard input and
+// screen-reader texts. It shows what it is given and reports the moves a person makes.
+import { Chessboard, COLOR, FEN, INPUT_EVENT_TYPE } from 'cm-chessboard/src/Chessboard.js';
+import { Accessibility } from 'cm-chessboard/src/extensions/accessibility/Accessibility.js';
+import { Arrows, ARROW_TYPE } from 'cm-chessboard/src/extensions/arrows/Arrows.js';
+import { Markers, MARKER_TYPE } from 'cm-chessboard/src/extensions/markers/Markers.js';
+import { PromotionDialog, PROMOTION_DIALOG_RESULT_TYPE } from 'cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
+
+const LastMoveMarker = MARKER_TYPE.square;
+const CheckMarker = MARKER_TYPE.circleDangerFilled;
+const BestMoveArrow = ARROW_TYPE.info;
+
+export class BoardView {
+    // `legalMoves(square)` gives chess.js's verbose moves from the square in the shown position;
+    // `onMove({from, to, promotion})` plays one and says whether it was taken.
+    constructor(element, { legalMoves, onMove }) {
+        this.legalMoves = legalMoves;
+        this.onMove = onMove;
+        this.board = new Chessboard(element, {
+            position: FEN.start,
+            assetsUrl: './assets/',
+            style: { cssClass: 'default', showCoordinates: true, animationDuration: 150 },
+            extensions: [
+                { class: Markers, props: { autoMarkers: MARKER_TYPE.frame } },
+                { class: Arrows },
+                { class: PromotionDialog, props: { language: 'en' } },
+                {
+                    class: Accessibility,
+                    props: {
+                        language: 'en', brailleNotationInAlt: true, movePieceForm: true, boardAsTable: true,
+                        piecesAsList: true, keyboardMoveInput: true, visuallyHidden: true,
+                    },
+                },
+            ],
+        });
+        // The board turns one way at a time: a turn asked for while another runs waits for it,
+        // so that quick changes never drop one.
+        this.turning = Promise.resolve();
+        this.inputColour = null;
+    }
+
+    // Shows the position: `lastMove` {from, to} and `check` (the square of a king in check)
+    // marked, the arrow of `bestMove` (UCI text) if any. Resolves once the pieces stand.
+    show({ fen, lastMove, check, bestMove, animate = true }) {
+        const board = this.board;
+        this.fen = fen;
+        const shown = board.setPosition(fen, animate);
+        board.removeMarkers(LastMoveMarker);
+        board.removeMarkers(CheckMarker);
+        if (lastMove) {
+            board.addMarker(LastMoveMarker, lastMove.from);
+            board.addMarker(LastMoveMarker, lastMove.to);
+        }
+        if (check) board.addMarker(CheckMarker, check);
+        this.showBestMove(bestMove);
+        return shown;
+    }
+
+    showBestMove(move) {
+        const shown = this.board.getArrows(BestMoveArrow)[0];
+        if (move && shown && shown.from + shown.to === move.slice(0, 4)) return;
+        this.board.removeArrows(BestMoveArrow);
+        if (move) this.board.addArrow(BestMoveArrow, move.slice(0, 2), move.slice(2, 4));
+    }
+
+    // 'w' or 'b' at the bottom.
+    setOrientation(colour) {
+        this.turning = this.turning.then(() => {
+            if (this.board.getOrientation() !== colour) return this.board.setOrientation(colour);
+        });
+        return this.turning;
+    }
+
+    get orientation() {
+        return this.board.getOrientation();
+    }
+
+    // Lets a person move the pieces of the colour ('w' or 'b'); null stops all input.
+    allowInput(colour) {
+        if (colour === this.inputColour) return;
+        this.inputColour = colour;
+        this.board.disableMoveInput();
+        if (colour) this.board.enableMoveInput((event) => this.input(event), colour === 'w' ? COLOR.white : COLOR.black);
+    }
+
+    input(event) {
+        const board = this.board;
+        switch (event.type) {
+            case INPUT_EVENT_TYPE.moveInputStarted: {
+                const moves = this.legalMoves(event.squareFrom);
+                board.removeLegalMovesMarkers();
+                board.addLegalMovesMarkers(moves);
+                return moves.length > 0;
+            }
+            case INPUT_EVENT_TYPE.validateMoveInput: {
+                board.removeLegalMovesMarkers();
+                const moves = this.legalMoves(event.squareFrom).filter((move) => move.to === event.squareTo);
+                if (moves.length === 0) return false;
+                if (!moves[0].promotion) return this.onMove({ from: event.squareFrom, to: event.squareTo });
+                // The piece comes from the board's dialog; cancelling it puts back the position.
+                board.showPromotionDialog(event.squareTo, moves[0].color === 'w' ? COLOR.white : COLOR.black, (result) => {
+                    const taken = result.type === PROMOTION_DIALOG_RESULT_TYPE.pieceSelected &&
+                        this.onMove({ from: event.squareFrom, to: event.squareTo, promotion: result.piece[1] });
+                    if (!taken) board.setPosition(this.fen, false);
+                });
+                return true;
+            }
+            case INPUT_EVENT_TYPE.moveInputCanceled:
+            case INPUT_EVENT_TYPE.moveInputFinished:
+                board.removeLegalMovesMarkers();
+                return true;
+            default:
+                return true;
+        }
+    }
+}

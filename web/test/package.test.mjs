@@ -1,0 +1,207 @@
+// web/test/package.test.mjs: the kelvara npm package. Its interface under Node, as a bot or a
+// page uses it: answers, refused positions, a search replaced or stopped; then the tarball
+// that make web packs, installed into a fresh project, analysing under Node and in a page that
+// esbuild bundles there, in headless Chromium.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { Chess } from 'chess.js';
+import { build } from 'esbuild';
+import { LaunchChromium } from '../chromium.mjs';
+import { Serve } from '../serve.mjs';
+import { EngineVersion } from '../pack.mjs';
+import { PositionRefused, startEngine } from '../package/node.mjs';
+import { Module } from './engine-process.mjs';
+
+const Root = join(dirname(fileURLToPath(import.meta.url)), '../../build/web');
+const Tarball = join(Root, `kelvara-${EngineVersion()}.tgz`);
+const ItalianFen = 'r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3';
+
+// Plays the moves from the position; fails at the first that is not legal there.
+function AssertLegal(fen, moves) {
+    const game = new Chess(fen === 'startpos' ? undefined : fen);
+    for (const move of moves) {
+        const parts = { from: move.slice(0, 2), to: move.slice(2, 4), promotion: move[4] };
+        assert.doesNotThrow(() => game.move(parts), `${move} after ${game.fen()}`);
+    }
+}
+
+describe('the interface under Node', { timeout: 60000 }, () => {
+    let engine;
+    before(async () => {
+        engine = await startEngine({ module: Module });
+    });
+    after(() => engine?.quit());
+
+    test('an analysis to a depth: each line as it comes, then the answer with the last one', async () => {
+        const infos = [];
+        const result = await engine.analyse(ItalianFen, { depth: 9 }, (info) => infos.push(info));
+        assert.equal(engine.name, 'Kelvara 5.1.0');
+        assert.deepEqual(infos.map((info) => info.depth), [1, 2, 3, 4, 5, 6, 7, 8, 9]);
+        const last = infos.at(-1);
+        assert.deepEqual(Object.keys(last.score), ['cp']);
+        assert.ok(last.nodes > 0 && last.nps >= 0 && last.time >= 0, JSON.stringify(last));
+        assert.deepEqual({ depth: result.depth, score: result.score, pv: result.pv },
+            { depth: 9, score: last.score, pv: last.pv });
+        assert.equal(result.bestMove, last.pv[0]);
+        assert.equal(result.ponder, last.pv[1]);
+        AssertLegal(ItalianFen, result.pv);
+    });
+
+    // Refused positions: the promise rejects with the engine's reason, and the next analysis
+    // searches its own position, not the refused one nor the one before.
+    const refusals = [
+        ['the side not to move in check', '4k3/8/8/8/8/8/4R3/4K3 w - - 0 1',
+            /^position ignored: .*side not to move is in check/],
+        ['no kings', '8/8/8/8/8/8/8/8 w - - 0 1', /^position ignored: /],
+        ['an illegal move', { fen: 'startpos', moves: ['e2e4', 'e7e4'] }, /^illegal move e7e4/],
+    ];
+    for (const [name, position, reason] of refusals) {
+        test(`a refused position rejects: ${name}`, async () => {
+            await engine.analyse('startpos', { depth: 3 });
+            const refused = engine.analyse(position, { infinite: true },
+                () => assert.fail('a line of a refused search'));
+            await assert.rejects(refused,
+                (error) => error instanceof PositionRefused && reason.test(error.message));
+            const next = await engine.analyse(ItalianFen, { depth: 4 });
+            AssertLegal(ItalianFen, next.pv);
+        });
+    }
+
+    test('a move that is no move text rejects without reaching the engine', async () => {
+        const injected = { fen: 'startpos', moves: ['e2e4\ngo infinite'] };
+        await assert.rejects(engine.analyse(injected), PositionRefused);
+        await assert.rejects(engine.analyse('startpos', { depth: 'deep' }), TypeError);
+        assert.equal(engine.searching, false);
+    });
+
+    test('a new analysis replaces a running one, which answers for its own position', async () => {
+        let lateLines = 0;
+        let replaced = false;
+        const first = engine.analyse(ItalianFen, {}, () => { if (replaced) ++lateLines; });
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        replaced = true;
+        const second = engine.analyse('8/5k2/8/3P4/8/8/5K2/8 w - - 0 1', { depth: 12 });
+        AssertLegal(ItalianFen, [(await first).bestMove]);
+        assert.equal(lateLines, 0);
+        const answer = await second;
+        assert.equal(answer.depth, 12);
+        AssertLegal('8/5k2/8/3P4/8/8/5K2/8 w - - 0 1', answer.pv);
+    });
+
+    test('an infinite analysis runs until stop, which its promise answers', async () => {
+        let depth = 0;
+        const analysis = engine.analyse({ fen: 'startpos', moves: ['e2e4'] }, { infinite: true },
+            (info) => { depth = info.depth; });
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        assert.equal(engine.searching, true);
+        await engine.stop();
+        assert.equal(engine.searching, false);
+        const result = await analysis;
+        assert.ok(result.depth >= depth && depth > 0);
+        AssertLegal('rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1', [result.bestMove]);
+    });
+
+    test('a clock to play from, a FEN with doubled spaces, and a position with no move', async () => {
+        // Two spaces before the side to move leave it Black.
+        const played = await engine.analyse(ItalianFen.replace(' b ', '  b '),
+            { wtime: 1000, btime: 1000, winc: 100, binc: 100 });
+        AssertLegal(ItalianFen, [played.bestMove]);
+        const foolsMate = 'rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3';
+        const mated = await engine.analyse(foolsMate, { depth: 5 });
+        assert.equal(mated.bestMove, null);
+        assert.deepEqual(mated.pv, []);
+    });
+
+    test('a module that cannot run rejects the start, and says why', async () => {
+        await assert.rejects(startEngine({ module: join(tmpdir(), 'no-such-kelvara.js') }),
+            /^Error: the engine ended with status 1: .*Cannot find module/s);
+    });
+
+    test('raw lines both ways, and a raw search that no analysis takes', async () => {
+        const lines = [];
+        const off = engine.onLine((line) => lines.push(line));
+        engine.send('go depth 3');
+        const answer = await engine.analyse('startpos', { depth: 2 });
+        off();
+        engine.send('isready');
+        assert.equal(answer.depth, 2);
+        assert.equal(lines.filter((line) => line.startsWith('bestmove')).length, 2);
+        assert.ok(!lines.includes('readyok'), 'a line after the unsubscription');
+    });
+});
+
+describe('the tarball in a fresh project', { timeout: 120000 }, () => {
+    let project;
+    before(() => {
+        project = mkdtempSync(join(tmpdir(), 'kelvara-project-'));
+        const manifest = { name: 'try-kelvara', private: true, type: 'module' };
+        writeFileSync(join(project, 'package.json'), JSON.stringify(manifest));
+        const installed = spawnSync('npm', ['install', '--offline', '--no-audit', '--no-fund', Tarball],
+            { cwd: project, encoding: 'utf8' });
+        assert.equal(installed.status, 0, installed.stderr);
+    });
+    after(() => rmSync(project, { recursive: true, force: true }));
+
+    test('it holds the module and its declarations', () => {
+        for (const file of ['kelvara.js', 'kelvara.wasm', 'index.d.ts', 'README.md', 'package.json']) {
+            assert.ok(existsSync(join(project, 'node_modules/kelvara', file)), file);
+        }
+    });
+
+    test('a script under Node imports it and analyses', () => {
+        writeFileSync(join(project, 'bot.mjs'), `
+            import { startEngine } from 'kelvara';
+            const engine = await startEngine();
+            const result = await engine.analyse({ fen: 'startpos', moves: ['e2e4', 'e7e5'] }, { depth: 8 });
+            await engine.quit();
+            console.log(JSON.stringify({ name: engine.name, ...result }));`);
+        const run = spawnSync(process.execPath, ['bot.mjs'],
+            { cwd: project, encoding: 'utf8', timeout: 60000 });
+        assert.equal(run.status, 0, run.stderr);
+        const result = JSON.parse(run.stdout);
+        assert.equal(result.name, 'Kelvara 5.1.0');
+        assert.equal(result.depth, 8);
+        AssertLegal('rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2', result.pv);
+    });
+
+    test('a page bundled by esbuild analyses in Chromium', async (t) => {
+        writeFileSync(join(project, 'main.js'), `
+            import { startEngine } from 'kelvara';
+            const engine = await startEngine();
+            const result = await engine.analyse('${ItalianFen}', { depth: 8 });
+            document.body.dataset.result = JSON.stringify({ name: engine.name, ...result });`);
+        writeFileSync(join(project, 'index.html'), '<!doctype html><title>bot</title>' +
+            '<link rel="icon" href="data:,"><script type="module" src="main.js"></script>');
+        const site = join(project, 'site');
+        await build({ entryPoints: [join(project, 'main.js')], bundle: true, format: 'esm', outdir: site,
+            logLevel: 'warning' });
+        for (const file of ['kelvara.js', 'kelvara.wasm']) {
+            copyFileSync(join(project, 'node_modules/kelvara', file), join(site, file));
+        }
+        copyFileSync(join(project, 'index.html'), join(site, 'index.html'));
+        const server = await Serve(site, 0);
+        const browser = await LaunchChromium();
+        t.after(async () => {
+            await browser.close();
+            server.close();
+        });
+        const page = await browser.newPage();
+        const problems = [];
+        page.on('pageerror', (error) => problems.push(error.message));
+        page.on('console', (message) => {
+            if (['error', 'warning'].includes(message.type())) problems.push(message.text());
+        });
+        await page.goto(`http://127.0.0.1:${server.address().port}/`);
+        const text = await page.waitForFunction(() => document.body.dataset.result, null, { timeout: 20000 });
+        const result = JSON.parse(await text.jsonValue());
+        assert.equal(result.name, 'Kelvara 5.1.0');
+        assert.equal(result.depth, 8);
+        AssertLegal(ItalianFen, result.pv);
+        assert.deepEqual(problems, []);
+    });
+});

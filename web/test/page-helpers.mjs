@@ -1,0 +1,109 @@
+// web/test/page-helpers.mjs: what the page's tests in Chromium share: the server and browser
+// for a test file, a fresh page with its own engine that fails the test on any error or
+// warning it logs, and the ways a person reads and moves on the board.
+import assert from 'node:assert/strict';
+import { dirname, join } from 'node:path';
+import { after, before } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { Chess } from 'chess.js';
+import { LaunchChromium } from '../chromium.mjs';
+import { Serve } from '../serve.mjs';
+
+export const Root = join(dirname(fileURLToPath(import.meta.url)), '../../build/web');
+
+// Starts the server and the browser for the test file that calls it.
+export function UseBrowser() {
+    const shared = {};
+    before(async () => {
+        shared.server = await Serve(Root, 0);
+        shared.address = `http://127.0.0.1:${shared.server.address().port}/`;
+        shared.browser = await LaunchChromium();
+    });
+    after(async () => {
+        await shared.browser?.close();
+        shared.server?.close();
+    });
+    return shared;
+}
+
+// A fresh page with its own engine, ready for input. Whatever the page throws or logs as an
+// error or a warning fails the test.
+export async function OpenPage(t, shared, { width = 1280, height = 800, colorScheme = 'light' } = {}) {
+    const context = await shared.browser.newContext({ viewport: { width, height }, colorScheme });
+    t.after(() => context.close());
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(`thrown: ${error.message}`));
+    page.on('console', (message) => {
+        if (['error', 'warning'].includes(message.type())) problems.push(`${message.type()}: ${message.text()}`);
+    });
+    t.after(() => assert.deepEqual(problems, [], 'the page logged errors or warnings'));
+    await page.goto(shared.address);
+    await page.waitForSelector('body[data-engine=ready]', { timeout: 15000 });
+    return page;
+}
+
+export async function ClickSquare(page, square) {
+    const box = await page.locator(`#board rect[data-square=${square}]`).boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+// The placement field of the FEN of what the board shows, once its pieces stand still (the
+// same on two looks longer apart than a move's animation).
+export async function BoardPlacement(page) {
+    const Look = () => page.evaluate(() => {
+        const rows = [];
+        for (let rank = 8; rank >= 1; --rank) {
+            let row = '';
+            let empty = 0;
+            for (const file of 'abcdefgh') {
+                const piece = document.querySelector(`#board .pieces g[data-square=${file}${rank}]`)?.dataset.piece;
+                if (!piece) {
+                    ++empty;
+                    continue;
+                }
+                if (empty) row += empty;
+                empty = 0;
+                row += piece[0] === 'w' ? piece[1].toUpperCase() : piece[1];
+            }
+            rows.push(row + (empty || ''));
+        }
+        return rows.join('/');
+    });
+    let last = await Look();
+    for (;;) {
+        await page.waitForTimeout(250);
+        const now = await Look();
+        if (now === last) return now;
+        last = now;
+    }
+}
+
+export async function AnalysisDepth(page) {
+    return Number((await page.textContent('#depth')).split('/')[0]) || 0;
+}
+
+export async function WaitForDepth(page, least) {
+    await page.waitForFunction(
+        (depth) => Number(document.getElementById('depth').textContent.split('/')[0]) >= depth, least,
+        { timeout: 20000 });
+}
+
+// Analyses the position (a FEN as chess.js writes it) to the depth, once the page has taken it.
+export async function StartAnalysis(page, fen, depth) {
+    await page.fill('#fen', fen);
+    await page.click('#analyse');
+    await page.waitForFunction((wanted) => document.getElementById('analysis').dataset.fen === wanted,
+        fen.trim().split(/\s+/).join(' '), { timeout: 5000 });
+    await WaitForDepth(page, depth);
+}
+
+// Plays the moves of the text from the position; fails at the first that is not legal there.
+export function AssertLegal(fen, movesText) {
+    const game = new Chess(fen);
+    for (const move of movesText.split(' ').filter(Boolean)) {
+        assert.doesNotThrow(() => game.move({ from: move.slice(0, 2), to: move.slice(2, 4), promotion: move[4] }),
+            `${move} after ${game.fen()}`);
+    }
+    return game;
+}
