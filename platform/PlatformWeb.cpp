@@ -5,7 +5,9 @@
 // poll reaches the messages that came meanwhile. The yields unwind and rewind the engine's
 // stack through the build's Asyncify transform.
 #include <emscripten.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -49,12 +51,18 @@ std::uint32_t Tick() {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(emscripten_get_now()));
 }
 
-// The module's memory is one heap that only grows, so table memory comes from it, cleared by
-// hand.
+// The module's memory is one heap that only grows (its allocator gives nothing back), so table
+// memory comes from it; and memory that the heap never handed out still reads as zeros, so only
+// the part of a table below the heap's end before the allocation can hold old bytes, and only
+// that part is cleared. The browser maps the rest in as the search first writes it, so a new
+// 64 MB table costs no time at start-up.
 void* AllocateTableMemory(std::size_t bytes) {
+    const char* const heapEnd = static_cast<const char*>(sbrk(0));
     void* memory =
         ::operator new(bytes, static_cast<std::align_val_t>(TableAlignment), std::nothrow);
-    if (memory != nullptr) std::memset(memory, 0, bytes);
+    const char* const start = static_cast<const char*>(memory);
+    if (memory != nullptr && start < heapEnd)
+        std::memset(memory, 0, std::min<std::size_t>(bytes, heapEnd - start));
     return memory;
 }
 

@@ -1,7 +1,7 @@
 // uci/main.cpp: the program entry. The command line picks the mode: with no argument the command
 // loop until "quit" or the end of the input, "bench" the signature run, "perft" a count for a
 // script, and the usage and the version for a user at a shell. Start-up and release of the
-// run-time tables frame the first three.
+// run-time tables frame the first two; the count needs none of them.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -40,47 +40,54 @@ int ShellError(const std::string& reason) {
     return 2;
 }
 
+// The engine's one record. It holds the game position, about 33 KB, so it lives on the heap
+// rather than on the stack that the search needs.
+std::unique_ptr<kelvara::Engine> NewEngine() {
+    std::unique_ptr<kelvara::Engine> engine = std::make_unique<kelvara::Engine>();
+    kelvara::ResetEngine(*engine);
+    return engine;
+}
+
 // "kelvara perft DEPTH [FEN]": counts to the end without reading any input, so that a script
-// can time it. The FEN may be one argument or its fields as separate ones.
-int RunPerft(kelvara::Engine& engine, int argc, char** argv) {
+// can time it. The FEN may be one argument or its fields as separate ones. The walk reads no
+// run-time table, so only the console is set up: the 64 MB of the transposition table are
+// neither allocated nor mapped.
+int RunPerft(int argc, char** argv) {
     if (argc < 3) return ShellError("kelvara: perft needs a depth");
+    kelvara::InitConsole();
+    const std::unique_ptr<kelvara::Engine> engine = NewEngine();
     std::string why;
     if (argc > 3) {
         std::string fen = argv[3];
         for (int i = 4; i < argc; ++i) fen += std::string(" ") + argv[i];
-        if (!kelvara::SetGameFromFen(engine, fen, why)) return ShellError("kelvara: " + why);
+        if (!kelvara::SetGameFromFen(*engine, fen, why)) return ShellError("kelvara: " + why);
     }
-    const int depth = kelvara::ReadPerftDepth(argv[2], engine.position, why);
+    const int depth = kelvara::ReadPerftDepth(argv[2], engine->position, why);
     if (depth == 0) return ShellError("kelvara: " + why);
-    kelvara::PrintPerft(engine.position, depth, nullptr);
+    kelvara::PrintPerft(engine->position, depth, nullptr);
     return 0;
 }
 
-// The modes that start the engine: the command loop, the bench and the perft.
-int RunEngine(int argc, char** argv) {
+// The modes that start the whole engine: the command loop and the bench.
+int RunEngine(int argc) {
     kelvara::InitEngine();
-    // The engine's one record. It holds the game position, about 33 KB, so it lives on the heap
-    // rather than on the stack that the search needs.
-    const std::unique_ptr<kelvara::Engine> engine = std::make_unique<kelvara::Engine>();
-    kelvara::ResetEngine(*engine);
-    int status = 0;
+    const std::unique_ptr<kelvara::Engine> engine = NewEngine();
     if (argc < 2)
         kelvara::CommandLoop(*engine);
-    else if (std::string_view(argv[1]) == "bench")
-        kelvara::BenchCommand(*engine);
     else
-        status = RunPerft(*engine, argc, argv);
+        kelvara::BenchCommand(*engine);
     kelvara::ReleaseEngine();
-    return status;
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return RunEngine(argc, argv);
+    if (argc < 2) return RunEngine(argc);
     const std::string_view argument = argv[1];
     // "kelvara bench": the signature run that test frameworks call, without the command loop.
-    if (argument == "bench" || argument == "perft") return RunEngine(argc, argv);
+    if (argument == "bench") return RunEngine(argc);
+    if (argument == "perft") return RunPerft(argc, argv);
     if (argument == "--help") {
         kelvara::WriteLine(Usage());
         return 0;

@@ -1,8 +1,11 @@
 // tests/uci/UciEndToEndTest.cpp: the engine binary driven over pipes as a GUI drives it: the
 // handshake, line framing, hostile input, and the end of the input; and the command line a user
 // types at a shell.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <sstream>
@@ -339,6 +342,43 @@ TEST(CommandLine, PerftCountsToTheEndAndPrintsWhatTheCommandPrints) {
     for (std::string field; fields >> field;) split.push_back(field);
     EXPECT_EQ(RunCommand(split).lines.back(),
               "Nodes searched: " + std::to_string(positions[0].counts[1]));
+}
+
+// The peak resident size in kB of the binary run with these arguments, with no input and its
+// output dropped, as the system counts it for the ended child (which includes what this test
+// program held when it forked); -1 when it did not run.
+long PeakKilobytes(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv = {const_cast<char*>(KELVARA_BINARY)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        execv(KELVARA_BINARY, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// "kelvara perft" reads no table, so it allocates none: its peak is that of "--version", which
+// starts nothing, where the command loop's peak holds the 64 MB that the transposition table
+// fills at start-up.
+TEST(CommandLine, PerftAllocatesNoTable) {
+    const long version = PeakKilobytes({"--version"});
+    const long loop = PeakKilobytes({});
+    const long perft = PeakKilobytes({"perft", "3"});
+    ASSERT_GT(version, 0);
+    ASSERT_GT(perft, 0);
+    if (loop - version < 48 * 1024) GTEST_SKIP() << "this system maps the table only as it is used";
+    EXPECT_LT(perft - version, 8 * 1024);
 }
 
 // A mistake at the shell starts no engine and counts nothing: nothing goes to standard output,
