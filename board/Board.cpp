@@ -2,6 +2,7 @@
 // and unmaking moves and the null move, and the attack queries.
 #include "board/Board.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kelvara {
@@ -332,7 +333,7 @@ void TrimKeyHistory(Position& position) {
     // can ever need. Trimming only past KeyHistoryTrimPly keeps the history whole (and gamePly
     // equal to the plies since set-up) in every ordinary game.
     if (position.gamePly < KeyHistoryTrimPly) return;
-    const int clock = position.halfmoveClock < 100 ? position.halfmoveClock : 100;
+    const int clock = std::min(position.halfmoveClock, FiftyMoveLimit);
     const int first = position.gamePly - clock;
     std::memmove(position.keyHistory, position.keyHistory + first,
                  sizeof(position.keyHistory[0]) * (clock + 1));

@@ -10,6 +10,8 @@
 namespace kelvara {
 
 inline constexpr int KeyHistorySize = 4097;
+// The halfmove clock at which the fifty-move rule ends the game.
+inline constexpr int FiftyMoveLimit = 100;
 
 struct Position {
     int sideToMove;                            // 0 white, 1 black; -1 only in a cleared record

@@ -39,9 +39,6 @@ constexpr int AlwaysReportedIteration = 9;
 constexpr double ReportFraction = 0.5;
 constexpr double StopFraction = 0.6;
 
-// The halfmove clock at which the fifty-move rule ends the game.
-constexpr int FiftyMoveLimit = 100;
-
 // The table draft of a node without an entry: below every draft a store leaves (0 and up).
 constexpr Depth NoTableDraft = -64;
 
@@ -221,20 +218,18 @@ Score IterativeDeepening(Position& position, HistoryTables& tables, SearchContro
     Score score = -MateScore, previousScore = -MateScore;
     budget.startAllottedTime = budget.allottedTime;
     SearchRun run{position, tables, control, {}};
-    // Whatever stops the search from here on, the answer is a legal move of this position.
-    pv.count = 0;
-    if (rootList.count > 0) {
-        pv.count = 1;
-        pv.moves[0] = BestStaticRootMove(rootList);
-    }
     // A game that is over has nothing to search; its one report is the score of its end, so
     // that the answer "bestmove 0000" still comes with a score.
     if (rootList.count == 0) {
+        pv.count = 0;
         if (!limits.offline)
             control.hooks.writeLine(position.inCheck ? "info depth 0 score mate 0"
                                                      : "info depth 0 score cp 0");
         return position.inCheck ? -MateScore : 0;
     }
+    // Whatever stops the search from here on, the answer is a legal move of this position.
+    pv.count = 1;
+    pv.moves[0] = BestStaticRootMove(rootList);
     const int lastIteration =
         limits.depth > 0 ? std::min(limits.depth, MaxIterations) : MaxIterations;
     std::string report;
@@ -744,7 +739,7 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
 
 bool IsDraw(const Position& position) {
     const int clock = position.halfmoveClock;
-    if (clock > 100 || (clock == 100 && !position.inCheck)) return true;
+    if (clock > FiftyMoveLimit || (clock == FiftyMoveLimit && !position.inCheck)) return true;
     // Only positions of this game with the same side to move since the last irreversible move;
     // the history holds nothing before the set-up position, whatever the clock says.
     for (int i = 4; i <= clock && i <= position.gamePly; i += 2)

@@ -68,14 +68,14 @@ int RunPerft(int argc, char** argv) {
     return 0;
 }
 
-// The modes that start the whole engine: the command loop and the bench.
-int RunEngine(int argc) {
+// The modes that start the whole engine: the command loop, or the bench.
+int RunEngine(bool bench) {
     kelvara::InitEngine();
     const std::unique_ptr<kelvara::Engine> engine = NewEngine();
-    if (argc < 2)
-        kelvara::CommandLoop(*engine);
-    else
+    if (bench)
         kelvara::BenchCommand(*engine);
+    else
+        kelvara::CommandLoop(*engine);
     kelvara::ReleaseEngine();
     return 0;
 }
@@ -83,10 +83,10 @@ int RunEngine(int argc) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return RunEngine(argc);
+    if (argc < 2) return RunEngine(false);
     const std::string_view argument = argv[1];
     // "kelvara bench": the signature run that test frameworks call, without the command loop.
-    if (argument == "bench") return RunEngine(argc);
+    if (argument == "bench") return RunEngine(true);
     if (argument == "perft") return RunPerft(argc, argv);
     if (argument == "--help") {
         kelvara::WriteLine(Usage());
