@@ -4,6 +4,7 @@
 // is the kelvara package, which runs it in a web worker.
 import { PositionRefused, startEngine } from 'kelvara';
 import { BoardView } from './board-view.js';
+import { WhiteView } from './classify.js';
 import { Clock, ClockText } from './clock.js';
 import { EvalBar, ScoreText } from './eval-bar.js';
 import { Game } from './game.js';
@@ -68,7 +69,7 @@ function Render() {
         fen: game.fen(),
         animate: step,
         lastMove: game.lastMove(),
-        check: chess.inCheck() ? KingSquare(chess, chess.turn()) : null,
+        check: chess.inCheck() ? chess.findPiece({ type: 'k', color: chess.turn() })[0] : null,
         bestMove: analysed?.pv?.[0],
     });
     board.allowInput(InputSide(chess));
@@ -105,13 +106,6 @@ function InputSide(chess) {
     if (!state.engine || chess.isGameOver()) return null;
     if (state.mode === 'game') return state.game.atEnd && chess.turn() === state.person ? state.person : null;
     return chess.turn();
-}
-
-function KingSquare(chess, side) {
-    for (const row of chess.board()) {
-        for (const piece of row) if (piece?.type === 'k' && piece.color === side) return piece.square;
-    }
-    return null;
 }
 
 function ShowMessage(text) {
@@ -165,9 +159,8 @@ function Analyse() {
     clearTimeout(analysisQueued);
     const game = state.game;
     const chess = game.toChess(game.index);
-    const sign = chess.turn() === 'w' ? 1 : -1;
     state.mode = 'analysis';
-    state.analysis = { index: game.index, sign, pv: [] };
+    state.analysis = { index: game.index, turn: chess.turn(), pv: [] };
     $('analysis').dataset.fen = game.fen();
     ClearInfo();
     const verdict = Verdict(chess);
@@ -175,7 +168,7 @@ function Analyse() {
         // Nothing to search: the position is over, and says so.
         DropSearch();
         $('analysis-status').textContent = verdict;
-        evalBar.show({ result: chess.isCheckmate() ? (chess.turn() === 'w' ? '0-1' : '1-0') : '1/2-1/2' });
+        evalBar.show({ result: GameEnd(chess).result });
         Render();
         return;
     }
@@ -232,9 +225,7 @@ function ShowInfo(info) {
     if (info.nps !== undefined) $('nps').textContent = `${(info.nps / 1000).toFixed(0)} kN/s`;
     if (info.score) {
         // The engine scores from the side to move; the page from White's.
-        const score = info.score.mate !== undefined
-            ? { mate: info.score.mate * analysis.sign }
-            : { cp: info.score.cp * analysis.sign };
+        const score = WhiteView(info.score, analysis.turn);
         $('score').textContent = ScoreText(score);
         evalBar.show(score);
     }

@@ -6,29 +6,17 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { Chess } from 'chess.js';
 import { build } from 'esbuild';
 import { LaunchChromium } from '../chromium.mjs';
 import { Serve } from '../serve.mjs';
 import { EngineVersion } from '../pack.mjs';
 import { PositionRefused, startEngine } from '../package/node.mjs';
 import { Module } from './engine-process.mjs';
+import { AssertLegal, ItalianFen, Root } from './page-helpers.mjs';
 
-const Root = join(dirname(fileURLToPath(import.meta.url)), '../../build/web');
 const Tarball = join(Root, `kelvara-${EngineVersion()}.tgz`);
-const ItalianFen = 'r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3';
-
-// Plays the moves from the position; fails at the first that is not legal there.
-function AssertLegal(fen, moves) {
-    const game = new Chess(fen === 'startpos' ? undefined : fen);
-    for (const move of moves) {
-        const parts = { from: move.slice(0, 2), to: move.slice(2, 4), promotion: move[4] };
-        assert.doesNotThrow(() => game.move(parts), `${move} after ${game.fen()}`);
-    }
-}
 
 describe('the interface under Node', { timeout: 60000 }, () => {
     let engine;

@@ -5,11 +5,10 @@
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { test } from 'node:test';
-import { OpenPage, StartAnalysis, UseBrowser } from './page-helpers.mjs';
+import { ItalianFen, OpenPage, StartAnalysis, UseBrowser } from './page-helpers.mjs';
 
 const shared = UseBrowser();
 const AxeScript = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
-const ItalianFen = 'r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3';
 
 const Screens = [
     { width: 1280, height: 800, colorScheme: 'light' },

@@ -5,10 +5,12 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { Chess } from 'chess.js';
-import { AssertLegal, BoardPlacement, ClickSquare, OpenPage, StartAnalysis, UseBrowser, WaitForDepth } from './page-helpers.mjs';
+import {
+    AssertLegal, BoardPlacement, ClickSquare, ItalianFen, OpenPage, StartAnalysis, UseBrowser,
+    WaitForDepth,
+} from './page-helpers.mjs';
 
 const shared = UseBrowser();
-const ItalianFen = 'r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3';
 
 const Placement = (fen) => fen.split(' ')[0];
 const MoveListText = (page) => page.$$eval('#moves button.move', (buttons) => buttons.map((b) => b.textContent).join(' '));

@@ -10,6 +10,10 @@ import { LaunchChromium } from '../chromium.mjs';
 import { Serve } from '../serve.mjs';
 
 export const Root = join(dirname(fileURLToPath(import.meta.url)), '../../build/web');
+// Positions the tests set up: the Italian game after 3.Bc4 (Black to move) and a king and pawn
+// ending.
+export const ItalianFen = 'r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3';
+export const EndgameFen = '8/5k2/8/3P4/8/8/5K2/8 w - - 0 1';
 
 // Starts the server and the browser for the test file that calls it.
 export function UseBrowser() {
@@ -98,10 +102,11 @@ export async function StartAnalysis(page, fen, depth) {
     await WaitForDepth(page, depth);
 }
 
-// Plays the moves of the text from the position; fails at the first that is not legal there.
-export function AssertLegal(fen, movesText) {
+// Plays the moves (a text of them, or a list) from the position; fails at the first that is
+// not legal there.
+export function AssertLegal(fen, moves) {
     const game = new Chess(fen);
-    for (const move of movesText.split(' ').filter(Boolean)) {
+    for (const move of Array.isArray(moves) ? moves : moves.split(' ').filter(Boolean)) {
         assert.doesNotThrow(() => game.move({ from: move.slice(0, 2), to: move.slice(2, 4), promotion: move[4] }),
             `${move} after ${game.fen()}`);
     }

@@ -4,11 +4,12 @@
 // changes of position.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { AnalysisDepth, AssertLegal, BoardPlacement, OpenPage, StartAnalysis, UseBrowser, WaitForDepth } from './page-helpers.mjs';
+import {
+    AnalysisDepth, AssertLegal, BoardPlacement, EndgameFen, ItalianFen, OpenPage, StartAnalysis,
+    UseBrowser, WaitForDepth,
+} from './page-helpers.mjs';
 
 const shared = UseBrowser();
-const ItalianFen = 'r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3';
-const EndgameFen = '8/5k2/8/3P4/8/8/5K2/8 w - - 0 1';
 // Black's king stands in check with White to move: chess.js takes it, the engine does not.
 const RefusedFen = '4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1';
 

@@ -4,11 +4,12 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { Chess } from 'chess.js';
 import { StartEngine } from './engine-process.mjs';
-import { AnalysisDepth, AssertLegal, ClickSquare, OpenPage, StartAnalysis, UseBrowser } from './page-helpers.mjs';
+import {
+    AnalysisDepth, AssertLegal, ClickSquare, EndgameFen, ItalianFen, OpenPage, StartAnalysis,
+    UseBrowser,
+} from './page-helpers.mjs';
 
 const shared = UseBrowser();
-const ItalianFen = 'r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3';
-const EndgameFen = '8/5k2/8/3P4/8/8/5K2/8 w - - 0 1';
 const BadFen = 'rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 
 test('the page loads and the engine answers uciok', async (t) => {
