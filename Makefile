@@ -40,7 +40,7 @@ TEST_DIR := $(RELEASE_DIR)-tests
 TRAINING_PERFT := $(shell awk -v line=2 -v depth=4 -f scripts/perft-line.awk tests/data/perft.epd)
 
 # The compiler: $(CXX) where it was given, else the faster one that is installed: clang with
-# its profile, where clang++ and llvm-profdata are, runs the bench about 1.15x as fast as GCC
+# its profile, where clang++ and llvm-profdata are, runs the bench about 1.1x as fast as GCC
 # with its own; else c++, as CMake's own choice. Testing frameworks name a compiler without
 # "++" in it as CC (CC=gcc, CC=clang), which here means its C++ driver (g++, clang++).
 LLVM_PROFDATA ?= llvm-profdata
@@ -95,8 +95,8 @@ ENGINE := kelvara$(if $(filter windows,$(PLATFORM)),.exe)
 ENGINE_SOURCES := $(shell awk '/^[A-Za-z]/ && (NF == 1 || $$2 == "$(PLATFORM)") { print $$1 }' \
 	sources.txt) uci/main.cpp
 
-.PHONY: release clang-profile run test release-tree sanitize bench fuzz fuzz-corpus ports dist test-ports deb \
-	deb-package web serve test-web install clean FORCE
+.PHONY: release clang-profile run test release-tree sanitize bench fuzz fuzz-corpus ports dist \
+	test-ports deb deb-package web serve test-web install clean FORCE
 
 release:
 	@CXX='$(COMPILER)' $(SETUP) engine

@@ -36,24 +36,11 @@ Lookup() {
 
 AllPorts() { printf '%s\n' "$Ports" | awk 'NF { print $1 }'; }
 
-# The ports of this machine's kind are built as the release engine is, by clang from its profile
-# (`make clang-profile`) where clang++ and llvm-profdata are installed, else by the default
-# compiler; the others by Debian's GCC cross compilers.
-Clang() { command -v clang++ >/dev/null 2>&1 && command -v llvm-profdata >/dev/null 2>&1; }
-
 Build() {
     Lookup "$1"
     dir=build/port-$1
-    if [ "$toolchain" = - ] && Clang; then
-        make --no-print-directory clang-profile SETUP=true
-        set -- -DCMAKE_CXX_COMPILER=clang++ \
-            -DKELVARA_CLANG_PROFILE="$PWD/build/profile-clang/kelvara.profdata"
-    elif [ "$toolchain" = - ]; then
-        set --
-    else
-        set -- -DCMAKE_TOOLCHAIN_FILE="$toolchain"
-    fi
     if [ ! -f "$dir/CMakeCache.txt" ]; then
+        if [ "$toolchain" = - ]; then set --; else set -- -DCMAKE_TOOLCHAIN_FILE="$toolchain"; fi
         cmake --preset release -B "$dir" -DKELVARA_ARCH="$march" -DKELVARA_STATIC=ON "$@" \
             >/dev/null
     fi
