@@ -14,9 +14,12 @@ import { Serve } from '../serve.mjs';
 import { EngineVersion } from '../pack.mjs';
 import { PositionRefused, startEngine } from '../package/node.mjs';
 import { Module } from './engine-process.mjs';
+import { ReadmePrograms } from './readme-programs.mjs';
 import { AssertLegal, EndgameFen, ItalianFen, Root } from './page-helpers.mjs';
 
 const Tarball = join(Root, `kelvara-${EngineVersion()}.tgz`);
+const StartFen = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
+const FoolsMateFen = 'rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3';
 
 describe('the interface under Node', { timeout: 60000 }, () => {
     let engine;
@@ -69,7 +72,7 @@ describe('the interface under Node', { timeout: 60000 }, () => {
         // A running analysis is stopped first and answers for its own position.
         const running = engine.analyse('startpos', { infinite: true });
         await engine.setPosition(EndgameFen);
-        AssertLegal('rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1', [(await running).bestMove]);
+        AssertLegal(StartFen, [(await running).bestMove]);
         assert.equal(engine.searching, false);
     });
 
@@ -100,13 +103,15 @@ describe('the interface under Node', { timeout: 60000 }, () => {
     });
 
     // What the declarations promise of a line: depth and score always, the variation as an
-    // array of moves, the other numbers where present.
-    function AssertInfo(info) {
+    // array of moves of the position, the other numbers where present.
+    function AssertInfo(fen, info) {
         const where = JSON.stringify(info);
         assert.ok(Number.isInteger(info.depth) && info.depth >= 0, where);
         const kinds = Object.keys(info.score).filter((key) => key !== 'bound');
-        assert.ok(kinds.length === 1 && ['cp', 'mate'].includes(kinds[0]) && Number.isInteger(info.score[kinds[0]]), where);
-        assert.ok(Array.isArray(info.pv) && info.pv.every((move) => /^[a-h][1-8][a-h][1-8][nbrq]?$/.test(move)), where);
+        assert.ok(kinds.length === 1 && ['cp', 'mate'].includes(kinds[0]), where);
+        assert.ok(Number.isInteger(info.score[kinds[0]]), where);
+        assert.ok(Array.isArray(info.pv), where);
+        AssertLegal(fen, info.pv);
         for (const name of ['seldepth', 'multipv', 'nodes', 'nps', 'time', 'hashfull']) {
             assert.ok(info[name] === undefined || Number.isInteger(info[name]), where);
         }
@@ -114,7 +119,7 @@ describe('the interface under Node', { timeout: 60000 }, () => {
 
     test('every line of a search parses into what the declarations promise', async () => {
         const searches = [
-            ['rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3', { depth: 5 }],  // mated
+            [FoolsMateFen, { depth: 5 }],  // mated
             ['7k/5Q2/6K1/8/8/8/8/8 b - - 0 1', { depth: 5 }],  // stalemate
             [ItalianFen, { depth: 7, lines: 2 }],
             ['startpos', { movetime: 300 }],
@@ -123,7 +128,7 @@ describe('the interface under Node', { timeout: 60000 }, () => {
             const infos = [];
             const result = await engine.analyse(fen, limits, (info) => infos.push(info));
             assert.ok(infos.length > 0, fen);
-            infos.forEach(AssertInfo);
+            for (const info of infos) AssertInfo(fen === 'startpos' ? StartFen : fen, info);
             assert.deepEqual(result.pv, result.bestMove ? result.lines[0].pv : []);
         }
     });
@@ -225,8 +230,7 @@ describe('the interface under Node', { timeout: 60000 }, () => {
         const played = await engine.analyse(ItalianFen.replace(' b ', '  b '),
             { wtime: 1000, btime: 1000, winc: 100, binc: 100 });
         AssertLegal(ItalianFen, [played.bestMove]);
-        const foolsMate = 'rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3';
-        const mated = await engine.analyse(foolsMate, { depth: 5 });
+        const mated = await engine.analyse(FoolsMateFen, { depth: 5 });
         assert.equal(mated.bestMove, null);
         assert.deepEqual(mated.pv, []);
     });
@@ -296,12 +300,13 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
     // module project; the first also on a position without a move, whose line has no variation.
     test('the README examples run as written', () => {
         const readme = readFileSync(join(project, 'node_modules/kelvara/README.md'), 'utf8');
-        const programs = [...readme.matchAll(/```js\n(import [^\n]* from 'kelvara';\n[^]*?)```/g)].map((match) => match[1]);
+        const programs = ReadmePrograms(readme);
         assert.ok(programs.length >= 4, `${programs.length} programs`);
-        programs.push(programs[0].replace("'startpos'", "'rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3'"));
+        programs.push(programs[0].replace("'startpos'", `'${FoolsMateFen}'`));
         for (const [index, program] of programs.entries()) {
             writeFileSync(join(project, `example-${index}.js`), program);
-            const run = spawnSync(process.execPath, [`example-${index}.js`], { cwd: project, encoding: 'utf8', timeout: 60000 });
+            const run = spawnSync(process.execPath, [`example-${index}.js`],
+                { cwd: project, encoding: 'utf8', timeout: 60000 });
             assert.equal(run.status, 0, `${program}\n${run.stderr}`);
             assert.ok(run.stdout.length > 0, program);
         }
@@ -312,10 +317,13 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
             input: 'uci\nisready\nposition startpos\ngo depth 5\nquit\n' });
         assert.equal(uci.status, 0, uci.stderr);
         const lines = uci.stdout.trim().split('\n');
-        for (const expected of ['id name Kelvara 5.1.0', 'uciok', 'readyok']) assert.ok(lines.includes(expected), expected);
+        for (const expected of ['id name Kelvara 5.1.0', 'uciok', 'readyok']) {
+            assert.ok(lines.includes(expected), expected);
+        }
         assert.match(lines.find((line) => line.startsWith('info depth 5 ')), / pv /);
         assert.match(lines.at(-1), /^bestmove [a-h][1-8][a-h][1-8]/);
-        const bench = spawnSync('npx', ['--offline', 'kelvara', 'bench'], { cwd: project, encoding: 'utf8', timeout: 120000 });
+        const bench = spawnSync('npx', ['--offline', 'kelvara', 'bench'],
+            { cwd: project, encoding: 'utf8', timeout: 120000 });
         assert.equal(bench.status, 0, bench.stderr);
         assert.match(bench.stdout.trim().split('\n').at(-1), /^4426544 nodes \d+ nps$/);
     });
