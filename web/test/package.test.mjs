@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { build } from 'esbuild';
+import { build as viteBuild } from 'vite';
 import { LaunchChromium } from '../chromium.mjs';
 import { Serve } from '../serve.mjs';
 import { EngineVersion } from '../pack.mjs';
@@ -328,15 +329,55 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
         assert.match(bench.stdout.trim().split('\n').at(-1), /^4426544 nodes \d+ nps$/);
     });
 
-    test('a page bundled by esbuild analyses in Chromium; a start that cannot work rejects at once', async (t) => {
+    // The page of a project: it starts the engine from the module its query names (by default
+    // where the package finds it) and shows the answer of an analysis, or why the start failed.
+    function WritePage() {
         writeFileSync(join(project, 'main.js'), `
             import { startEngine } from 'kelvara';
-            window.startEngine = startEngine;
-            const engine = await startEngine();
-            const result = await engine.analyse('${ItalianFen}', { depth: 8 });
-            document.body.dataset.result = JSON.stringify({ name: engine.name, ...result });`);
+            const module = new URLSearchParams(location.search).get('module') ?? undefined;
+            startEngine({ module }).then(async (engine) => {
+                const result = await engine.analyse('${ItalianFen}', { depth: 8 });
+                document.body.dataset.result = JSON.stringify({ name: engine.name, ...result });
+            }, (error) => {
+                document.body.dataset.result = JSON.stringify({ error: error.message });
+            });`);
         writeFileSync(join(project, 'index.html'), '<!doctype html><title>bot</title>' +
             '<link rel="icon" href="data:,"><script type="module" src="main.js"></script>');
+    }
+
+    // What the page shows in Chromium for each query that queries(port) gives, with the
+    // errors and warnings of its console.
+    async function Visit(t, site, queries) {
+        const server = await Serve(site, 0);
+        const browser = await LaunchChromium();
+        t.after(async () => {
+            await browser.close();
+            server.close();
+        });
+        const visits = [];
+        for (const query of queries(server.address().port)) {
+            const page = await browser.newPage();
+            const problems = [];
+            page.on('pageerror', (error) => problems.push(error.message));
+            page.on('console', (message) => {
+                if (['error', 'warning'].includes(message.type())) problems.push(message.text());
+            });
+            await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
+            const text = await page.waitForFunction(() => document.body.dataset.result, null, { timeout: 20000 });
+            visits.push({ ...JSON.parse(await text.jsonValue()), problems });
+        }
+        return visits;
+    }
+
+    function AssertAnalysed(visit) {
+        assert.equal(visit.name, 'Kelvara 5.1.0', visit.error);
+        assert.equal(visit.depth, 8);
+        AssertLegal(ItalianFen, visit.pv);
+        assert.deepEqual(visit.problems, []);
+    }
+
+    test('a page bundled by esbuild analyses in Chromium; a start that cannot work rejects at once', async (t) => {
+        WritePage();
         const site = join(project, 'site');
         await build({ entryPoints: [join(project, 'main.js')], bundle: true, format: 'esm', outdir: site,
             logLevel: 'warning' });
@@ -346,33 +387,29 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
         mkdirSync(join(site, 'no-wasm'));
         copyFileSync(join(site, 'kelvara.js'), join(site, 'no-wasm/kelvara.js'));
         copyFileSync(join(project, 'index.html'), join(site, 'index.html'));
-        const server = await Serve(site, 0);
-        const browser = await LaunchChromium();
-        t.after(async () => {
-            await browser.close();
-            server.close();
-        });
-        const page = await browser.newPage();
-        const problems = [];
-        page.on('pageerror', (error) => problems.push(error.message));
-        page.on('console', (message) => {
-            if (['error', 'warning'].includes(message.type())) problems.push(message.text());
-        });
-        await page.goto(`http://127.0.0.1:${server.address().port}/`);
-        const text = await page.waitForFunction(() => document.body.dataset.result, null, { timeout: 20000 });
-        const result = JSON.parse(await text.jsonValue());
-        assert.equal(result.name, 'Kelvara 5.1.0');
-        assert.equal(result.depth, 8);
-        AssertLegal(ItalianFen, result.pv);
-        assert.deepEqual(problems, []);
+        // Beside the bundle; the module without its kelvara.wasm; a module on another origin.
+        const [beside, noWasm, elsewhere] = await Visit(t, site, (port) =>
+            ['', '?module=/no-wasm/kelvara.js', `?module=http://localhost:${port}/kelvara.js`]);
+        AssertAnalysed(beside);
+        assert.match(noWasm.error, /no-wasm\/kelvara\.wasm answered 404/);
+        assert.match(elsewhere.error, /is not on the page's origin \(http:\/\/127\.0\.0\.1:/);
+    });
 
-        // The module without its kelvara.wasm, and a module on another origin.
-        const port = server.address().port;
-        const failures = await page.evaluate(async (modules) => Promise.all(modules.map(async (module) => {
-            const error = await window.startEngine({ module }).then(() => null, (failure) => failure);
-            return { message: error?.message };
-        })), ['/no-wasm/kelvara.js', `http://localhost:${port}/kelvara.js`]);
-        assert.match(failures[0].message, /no-wasm\/kelvara\.wasm answered 404/);
-        assert.match(failures[1].message, /is not on the page's origin \(http:\/\/127\.0\.0\.1:/);
+    // Vite makes a worker of its own of kelvara.js, without kelvara.wasm; from its public
+    // folder, as the README says, the two files are copied as they are.
+    test('a page built by Vite says that kelvara.wasm is missing, and analyses from the public folder', async (t) => {
+        WritePage();
+        const ViteBuild = (outDir) => viteBuild({ root: project, configFile: false, logLevel: 'warn',
+            build: { outDir } });
+        await ViteBuild('vite-bundled');
+        mkdirSync(join(project, 'public'));
+        for (const file of ['kelvara.js', 'kelvara.wasm']) {
+            copyFileSync(join(project, 'node_modules/kelvara', file), join(project, 'public', file));
+        }
+        await ViteBuild('vite-public');
+        const [bundled] = await Visit(t, join(project, 'vite-bundled'), () => ['']);
+        assert.match(bundled.error, /\/assets\/kelvara\.wasm answered 404/);
+        const [fromPublic] = await Visit(t, join(project, 'vite-public'), () => ['?module=/kelvara.js']);
+        AssertAnalysed(fromPublic);
     });
 });
