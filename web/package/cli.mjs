@@ -3,6 +3,7 @@
 // of this package that exports Run(argv) with the words after it; any other command line,
 // none among them, is the engine's own: UCI on standard input and output, perft, --help.
 const Commands = {
+    annotate: './annotate.mjs',
     bench: './bench.mjs',
 };
 

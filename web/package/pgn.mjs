@@ -9,6 +9,8 @@ import {
 // The NAG of each mark, and the NAGs that judge a move, which a mark replaces.
 const MarkNags = { '?': 2, '??': 4, '?!': 6 };
 const JudgementNags = [1, 2, 3, 4, 5, 6];
+// chessops writes a game's moves on one line; PGN's export form keeps lines within this.
+const LineWidth = 80;
 
 // Every game of the text in order, as { number, line, game } with its number from 1, the
 // line it starts on and the chessops game, or { number, line, error } for one that could not
@@ -77,7 +79,27 @@ export function AnnotatedPgn(game, main, review, classes) {
         board.play(parseSan(board, node.data.san));
         i += 1;
     }
-    return makePgn(game);
+    const text = makePgn(game);
+    const body = text.indexOf('\n\n') + 2;
+    return text.slice(0, body) + text.slice(body).split('\n').map(Wrap).join('\n');
+}
+
+// The line broken at spaces into lines of at most LineWidth characters, a longer word alone;
+// a move stays with its number, and a command in a comment, as "[%eval -0.43]", is never
+// broken, for readers that want it whole.
+function Wrap(line) {
+    const lines = [];
+    let current = '';
+    for (const word of line.match(/\d+\.(?:\.\.)? \S+|\[%[^\]]*\]|\S+/g) ?? []) {
+        if (current && current.length + 1 + word.length > LineWidth) {
+            lines.push(current);
+            current = word;
+        } else {
+            current = current ? `${current} ${word}` : word;
+        }
+    }
+    lines.push(current);
+    return lines.join('\n');
 }
 
 // The evaluation as chessops writes it, none for a checkmate on the board.

@@ -24,8 +24,9 @@ async function Annotate(args) {
     return { status, ...caught };
 }
 
-// The text of each game of a PGN file.
+// The text of each game of a PGN file, and the text with its lines joined.
 const Split = (text) => text.trim().split(/\n\n(?=\[Event )/);
+const Flat = (text) => text.replace(/\s+/g, ' ');
 
 describe('annotate', { timeout: 120000 }, () => {
     const folder = mkdtempSync(join(tmpdir(), 'kelvara-annotate-'));
@@ -38,16 +39,18 @@ describe('annotate', { timeout: 120000 }, () => {
         assert.equal(run.status, 0, run.err);
         assert.equal(run.out, '');
         whole = readFileSync(output, 'utf8');
-        const games = Split(whole);
+        const games = Split(whole).map(Flat);
         assert.deepEqual(games.map((game) => game.match(/\[Round "(\d)"\]/)[1]), ['1', '3', '4']);
         assert.match(run.err, /^kelvara annotate: game 2 \(line 12\) skipped: 2\. Ke3 is not a legal move$/m);
         // The side line, the comment before the moves and the clock stay; the blunder's own
         // judgement ($6) gives way to the review's, with the engine's choice.
-        assert.match(games[0], /^\{ A short one\. \} 1\. e4 \{ \[%eval -?\d\.\d\d\] \}/m);
+        assert.match(games[0], /\] \{ A short one\. \} 1\. e4 \{ \[%eval -?\d\.\d\d\] \}/m);
         assert.match(games[0], /\( 2\. Nf3 Nc6 \{ the usual \} 3\. Bb5 \)/);
         assert.match(games[0], /Nf6 \$4 \{ Blunder\. (g6|Qe7|Qf6) was best\. \[%eval #1\] \} \{ \[%clk 0:01:00\] hoping \} 4\. Qxf7# 1-0/);
-        // Every move of the main line but the mate has its evaluation, castling included.
-        assert.match(games[1], /^8\.\.\. O-O \{ \[%eval -?\d\.\d\d\] \} 9\. O-O-O \{ \[%eval/m);
+        // Every move of the main line but the mate has its evaluation, castling included, and
+        // the lines are of PGN's export width.
+        assert.ok(whole.split('\n').every((line) => line.length <= 80));
+        assert.match(games[1], /\] 8\.\.\. O-O \{ \[%eval -?\d\.\d\d\] \} 9\. O-O-O \{ \[%eval/m);
         assert.equal(games[2].match(/\[%eval /g).length, 11);
         // The summary: a line a game, and each player over their games.
         assert.match(run.err, /^ {2}1\. Ann - Bo 1-0: Ann accuracy \d+\.\d, 0 \?!, 0 \?, 0 \?\?, \d+ cp lost a move; Bo accuracy \d+\.\d, 0 \?!, 0 \?, 1 \?\?/m);

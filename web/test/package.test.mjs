@@ -1,10 +1,10 @@
 // web/test/package.test.mjs: the kelvara npm package. Its interface under Node, as a bot or a
 // page uses it: answers, refused positions, a search replaced or stopped; then the tarball
-// that make web packs, installed into a fresh project, analysing under Node and in a page that
-// esbuild bundles there, in headless Chromium.
+// that make web packs, installed into a fresh project, analysing under Node, annotating a PGN
+// file as a command, and in a page that esbuild bundles there, in headless Chromium.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -207,6 +207,19 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
         const bench = spawnSync('npx', ['--offline', 'kelvara', 'bench'], { cwd: project, encoding: 'utf8', timeout: 120000 });
         assert.equal(bench.status, 0, bench.stderr);
         assert.match(bench.stdout.trim().split('\n').at(-1), /^4426544 nodes \d+ nps$/);
+    });
+
+    test('npx kelvara annotate reviews a PGN file, and the review imports as kelvara/review', () => {
+        copyFileSync(new URL('data/annotate.pgn', import.meta.url), join(project, 'games.pgn'));
+        const run = spawnSync('npx', ['--offline', 'kelvara', 'annotate', 'games.pgn', '--nodes', '2000', '-o', 'annotated.pgn'],
+            { cwd: project, encoding: 'utf8', timeout: 60000 });
+        assert.equal(run.status, 0, run.stderr);
+        assert.match(run.stderr, /game 2 \(line 12\) skipped/);
+        assert.equal(readFileSync(join(project, 'annotated.pgn'), 'utf8').match(/\[Event /g).length, 3);
+        const imported = spawnSync(process.execPath, ['--input-type=module', '-e',
+            "import { WinPercent } from 'kelvara/review'; console.log(WinPercent({ cp: 0 }));"],
+        { cwd: project, encoding: 'utf8' });
+        assert.equal(imported.stdout.trim(), '50', imported.stderr);
     });
 
     test('a page bundled by esbuild analyses in Chromium', async (t) => {
