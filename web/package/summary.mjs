@@ -20,7 +20,7 @@ export function SummaryText(games) {
             players.set(name, player);
         }
     }
-    lines.push('Players (accuracy the mean of their games\'):');
+    lines.push('Players (accuracy: the mean over their games):');
     for (const [name, player] of [...players].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))) {
         lines.push(`  ${name}: ${player.games} game${player.games === 1 ? '' : 's'}, ` + SideText({
             ...player,
