@@ -59,18 +59,21 @@ export async function Run(argv, io = {}) {
 
     const output = options.output ? createWriteStream(options.output) : stdout;
     const progress = Progress(stderr, games.reduce((sum, game) => sum + game.main.moves.length + 1, 0));
-    const reviewed = new Array(games.length);
+    const texts = new Array(games.length);
+    const summaries = new Array(games.length);
     let written = 0;
-    // A game is written once those before it are, so the file's order holds whatever the jobs.
+    // A game is written once those before it are, so the file's order holds whatever the jobs;
+    // its text is dropped then, so that a big file's games are not all held at once.
     const Flush = () => {
-        while (written < games.length && reviewed[written]) {
-            output.write((written > 0 ? '\n' : '') + reviewed[written].text);
+        while (written < games.length && texts[written] !== undefined) {
+            output.write((written > 0 ? '\n' : '') + texts[written]);
+            texts[written] = null;
             written += 1;
         }
     };
     const engines = [];
     try {
-        const jobs = Math.max(1, Math.min(options.jobs, games.length));
+        const jobs = Math.min(options.jobs, games.length);
         for (let i = 0; i < jobs; ++i) engines.push(startEngine(module ? { module } : {}));
         await Promise.all(engines);
         let next = 0;
@@ -78,7 +81,8 @@ export async function Run(argv, io = {}) {
             const engine = await starting;
             while (next < games.length) {
                 const index = next++;
-                reviewed[index] = await Review(engine, games[index], options.limits, progress.Step);
+                ({ text: texts[index], summary: summaries[index] } =
+                    await Review(engine, games[index], options.limits, progress.Step));
                 Flush();
             }
         }));
@@ -94,7 +98,7 @@ export async function Run(argv, io = {}) {
         await once(output, 'close');
     }
     progress.End();
-    stderr.write(SummaryText(reviewed.map((game) => game.summary)));
+    stderr.write(SummaryText(summaries));
     return 0;
 }
 
