@@ -2,7 +2,7 @@
 // by one engine per core, and written back with its marks and evaluations in the file's order,
 // with a progress bar on a terminal and a summary per game and per player at the end.
 import { once } from 'node:events';
-import { createWriteStream, readFileSync } from 'node:fs';
+import { createWriteStream, openSync, readFileSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import { parseArgs } from 'node:util';
 import { startEngine } from './node.mjs';
@@ -39,8 +39,10 @@ export async function Run(argv, io = {}) {
         return 0;
     }
     let text;
+    let output = stdout;
     try {
         text = readFileSync(options.input, 'utf8');
+        if (options.output) output = createWriteStream(null, { fd: openSync(options.output, 'w') });
     } catch (error) {
         stderr.write(`kelvara annotate: ${error.message}\n`);
         return 1;
@@ -57,7 +59,6 @@ export async function Run(argv, io = {}) {
         }
     }
 
-    const output = options.output ? createWriteStream(options.output) : stdout;
     const progress = Progress(stderr, games.reduce((sum, game) => sum + game.main.moves.length + 1, 0));
     const texts = new Array(games.length);
     const summaries = new Array(games.length);

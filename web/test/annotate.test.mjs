@@ -90,8 +90,10 @@ describe('annotate', { timeout: 120000 }, () => {
             assert.match(run.err, reason);
             assert.match(run.err, /usage: kelvara annotate/);
         }
-        const missing = await Annotate([join(folder, 'none.pgn')]);
-        assert.equal(missing.status, 1);
-        assert.match(missing.err, /ENOENT/);
+        for (const args of [[join(folder, 'none.pgn')], [Games, '-o', join(folder, 'none/annotated.pgn')]]) {
+            const missing = await Annotate(args);
+            assert.equal(missing.status, 1);
+            assert.match(missing.err, /^kelvara annotate: ENOENT/);
+        }
     });
 });
