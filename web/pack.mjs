@@ -4,11 +4,11 @@
 // package's one door to chessops, chess.mjs, goes in with chessops bundled into it, so that the
 // package installs and runs with nothing beside it.
 import { spawnSync } from 'node:child_process';
-import { buildSync } from 'esbuild';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { chmodSync, copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { dirname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { buildSync } from 'esbuild';
 
 const source = dirname(fileURLToPath(import.meta.url));
 const ModuleFiles = ['kelvara.js', 'kelvara.wasm'];
@@ -27,18 +27,22 @@ export function PackEngine(target) {
     if (manifest.version !== version) {
         throw new Error(`web/package/package.json has version ${manifest.version}, the engine ${version}`);
     }
+    // The package's files are packed with the modes they are to have, not the build's or the
+    // checkout's: only the command is executable.
+    const commands = Object.values(manifest.bin ?? {}).map((file) => normalize(file));
     const stage = mkdtempSync(join(tmpdir(), 'kelvara-package-'));
     try {
         for (const file of [...manifest.files, 'package.json', 'README.md']) {
             let from = join(source, 'package', file);
+            if (ModuleFiles.includes(file)) from = join(target, file);
+            else if (file === 'COPYING') from = join(source, '../COPYING');
             if (file === Bundled) {
                 buildSync({ entryPoints: [from], outfile: join(stage, file), bundle: true, format: 'esm',
                     platform: 'neutral', logLevel: 'warning' });
-                continue;
+            } else {
+                copyFileSync(from, join(stage, file));
             }
-            if (ModuleFiles.includes(file)) from = join(target, file);
-            else if (file === 'COPYING') from = join(source, '../COPYING');
-            copyFileSync(from, join(stage, file));
+            chmodSync(join(stage, file), commands.includes(file) ? 0o755 : 0o644);
         }
         const packed = spawnSync('npm', ['pack', '--silent', '--pack-destination', target, stage],
             { encoding: 'utf8' });

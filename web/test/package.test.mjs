@@ -4,7 +4,7 @@
 // file as a command, and in a page that esbuild bundles there, in headless Chromium.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -99,6 +99,93 @@ describe('the interface under Node', { timeout: 60000 }, () => {
         await assert.rejects(engine.analyse(ItalianFen, { lines: 2 }), TypeError);
     });
 
+    // What the declarations promise of a line: depth and score always, the variation as an
+    // array of moves, the other numbers where present.
+    function AssertInfo(info) {
+        const where = JSON.stringify(info);
+        assert.ok(Number.isInteger(info.depth) && info.depth >= 0, where);
+        const kinds = Object.keys(info.score).filter((key) => key !== 'bound');
+        assert.ok(kinds.length === 1 && ['cp', 'mate'].includes(kinds[0]) && Number.isInteger(info.score[kinds[0]]), where);
+        assert.ok(Array.isArray(info.pv) && info.pv.every((move) => /^[a-h][1-8][a-h][1-8][nbrq]?$/.test(move)), where);
+        for (const name of ['seldepth', 'multipv', 'nodes', 'nps', 'time', 'hashfull']) {
+            assert.ok(info[name] === undefined || Number.isInteger(info[name]), where);
+        }
+    }
+
+    test('every line of a search parses into what the declarations promise', async () => {
+        const searches = [
+            ['rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3', { depth: 5 }],  // mated
+            ['7k/5Q2/6K1/8/8/8/8/8 b - - 0 1', { depth: 5 }],  // stalemate
+            [ItalianFen, { depth: 7, lines: 2 }],
+            ['startpos', { movetime: 300 }],
+        ];
+        for (const [fen, limits] of searches) {
+            const infos = [];
+            const result = await engine.analyse(fen, limits, (info) => infos.push(info));
+            assert.ok(infos.length > 0, fen);
+            infos.forEach(AssertInfo);
+            assert.deepEqual(result.pv, result.bestMove ? result.lines[0].pv : []);
+        }
+    });
+
+    test('a callback that throws is reported on the console, and the engine goes on', async (t) => {
+        const reported = t.mock.method(console, 'error', () => {});
+        const off = engine.onLine(() => { throw new Error('from onLine'); });
+        const result = await engine.analyse(ItalianFen, { depth: 4 }, () => { throw new Error('from onInfo'); });
+        off();
+        assert.equal(result.depth, 4);
+        const errors = reported.mock.calls.map((call) => call.arguments.at(-1).message);
+        assert.ok(errors.includes('from onInfo') && errors.includes('from onLine'), errors.join());
+        AssertLegal(ItalianFen, (await engine.analyse(ItalianFen, { depth: 3 })).pv);
+    });
+
+    test('an analysis is an async iterable of its lines, and its answer totals the whole search', async () => {
+        const seen = [];
+        const analysis = engine.analyse('startpos', { depth: 6 }, (info) => seen.push(info));
+        const iterated = [];
+        for await (const info of analysis) iterated.push(info);
+        assert.deepEqual(iterated, seen);
+        assert.deepEqual(iterated.map((info) => info.depth), [1, 2, 3, 4, 5, 6]);
+        assert.equal((await analysis).depth, 6);
+
+        const refused = engine.analyse('8/8/8/8/8/8/8/8 w - - 0 1', { depth: 3 });
+        await assert.rejects(async () => { for await (const info of refused) assert.fail(JSON.stringify(info)); },
+            PositionRefused);
+
+        // A search ended by its clock is longer than its last finished iteration.
+        const timed = await engine.analyse('startpos', { movetime: 500 });
+        assert.ok(timed.time >= 450, `time ${timed.time}`);
+        const ranked = await engine.analyse(ItalianFen, { depth: 6, lines: 3 });
+        assert.equal(ranked.nodes, ranked.lines.reduce((sum, line) => sum + line.nodes, 0));
+    });
+
+    test('a signal aborts an analysis at once, and a start', async () => {
+        const controller = new AbortController();
+        const analysis = engine.analyse('startpos', { signal: controller.signal });
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        controller.abort();
+        await assert.rejects(analysis, { name: 'AbortError' });
+        await engine.stop();
+        assert.equal(engine.searching, false);
+        const reason = new Error('not now');
+        await assert.rejects(engine.analyse('startpos', { depth: 20, signal: AbortSignal.abort(reason) }), reason);
+        assert.equal(engine.searching, false);
+        AssertLegal(ItalianFen, (await engine.analyse(ItalianFen, { depth: 3 })).pv);
+        await assert.rejects(startEngine({ module: Module, signal: AbortSignal.abort() }), { name: 'AbortError' });
+        const starting = new AbortController();
+        const start = startEngine({ module: Module, signal: starting.signal });
+        starting.abort();
+        await assert.rejects(start, { name: 'AbortError' });
+    });
+
+    test('searchmoves: the answer is among them, and one that is not legal rejects', async () => {
+        const among = await engine.analyse(ItalianFen, { depth: 6, searchmoves: ['a7a6', 'h7h6'] });
+        assert.ok(['a7a6', 'h7h6'].includes(among.bestMove), among.bestMove);
+        await assert.rejects(engine.analyse(ItalianFen, { depth: 6, searchmoves: ['a7a6', 'e2e4'] }),
+            (error) => error instanceof RangeError && /e2e4/.test(error.message));
+        assert.equal(engine.searching, false);
+    });
+
     test('a move that is no move text rejects without reaching the engine', async () => {
         const injected = { fen: 'startpos', moves: ['e2e4\ngo infinite'] };
         await assert.rejects(engine.analyse(injected), PositionRefused);
@@ -175,7 +262,7 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
     after(() => rmSync(project, { recursive: true, force: true }));
 
     test('it holds the module and its declarations', () => {
-        for (const file of ['kelvara.js', 'kelvara.wasm', 'index.d.ts', 'README.md', 'package.json']) {
+        for (const file of ['kelvara.js', 'kelvara.wasm', 'index.d.mts', 'README.md', 'package.json']) {
             assert.ok(existsSync(join(project, 'node_modules/kelvara', file)), file);
         }
     });
@@ -194,6 +281,30 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
         assert.equal(result.name, 'Kelvara 5.1.0');
         assert.equal(result.depth, 8);
         AssertLegal('rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2', result.pv);
+    });
+
+    test('its files have the modes they are to have: only the command is executable', () => {
+        const listing = spawnSync('tar', ['-tvzf', Tarball], { encoding: 'utf8' });
+        assert.equal(listing.status, 0, listing.stderr);
+        for (const row of listing.stdout.trim().split('\n')) {
+            const [mode, , , , , file] = row.split(/\s+/);
+            assert.equal(mode, file === 'package/cli.mjs' ? '-rwxr-xr-x' : '-rw-r--r--', file);
+        }
+    });
+
+    // Each example of the README that is a whole program, as written, from a .js file of an ES
+    // module project; the first also on a position without a move, whose line has no variation.
+    test('the README examples run as written', () => {
+        const readme = readFileSync(join(project, 'node_modules/kelvara/README.md'), 'utf8');
+        const programs = [...readme.matchAll(/```js\n(import [^\n]* from 'kelvara';\n[^]*?)```/g)].map((match) => match[1]);
+        assert.ok(programs.length >= 4, `${programs.length} programs`);
+        programs.push(programs[0].replace("'startpos'", "'rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3'"));
+        for (const [index, program] of programs.entries()) {
+            writeFileSync(join(project, `example-${index}.js`), program);
+            const run = spawnSync(process.execPath, [`example-${index}.js`], { cwd: project, encoding: 'utf8', timeout: 60000 });
+            assert.equal(run.status, 0, `${program}\n${run.stderr}`);
+            assert.ok(run.stdout.length > 0, program);
+        }
     });
 
     test('npx kelvara speaks UCI on standard input, and npx kelvara bench prints the signature', () => {
@@ -222,9 +333,10 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
         assert.equal(imported.stdout.trim(), '50', imported.stderr);
     });
 
-    test('a page bundled by esbuild analyses in Chromium', async (t) => {
+    test('a page bundled by esbuild analyses in Chromium; a start that cannot work rejects at once', async (t) => {
         writeFileSync(join(project, 'main.js'), `
             import { startEngine } from 'kelvara';
+            window.startEngine = startEngine;
             const engine = await startEngine();
             const result = await engine.analyse('${ItalianFen}', { depth: 8 });
             document.body.dataset.result = JSON.stringify({ name: engine.name, ...result });`);
@@ -236,6 +348,8 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
         for (const file of ['kelvara.js', 'kelvara.wasm']) {
             copyFileSync(join(project, 'node_modules/kelvara', file), join(site, file));
         }
+        mkdirSync(join(site, 'no-wasm'));
+        copyFileSync(join(site, 'kelvara.js'), join(site, 'no-wasm/kelvara.js'));
         copyFileSync(join(project, 'index.html'), join(site, 'index.html'));
         const server = await Serve(site, 0);
         const browser = await LaunchChromium();
@@ -256,5 +370,14 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
         assert.equal(result.depth, 8);
         AssertLegal(ItalianFen, result.pv);
         assert.deepEqual(problems, []);
+
+        // The module without its kelvara.wasm, and a module on another origin.
+        const port = server.address().port;
+        const failures = await page.evaluate(async (modules) => Promise.all(modules.map(async (module) => {
+            const error = await window.startEngine({ module }).then(() => null, (failure) => failure);
+            return { message: error?.message };
+        })), ['/no-wasm/kelvara.js', `http://localhost:${port}/kelvara.js`]);
+        assert.match(failures[0].message, /no-wasm\/kelvara\.wasm answered 404/);
+        assert.match(failures[1].message, /is not on the page's origin \(http:\/\/127\.0\.0\.1:/);
     });
 });

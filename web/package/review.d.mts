@@ -1,5 +1,5 @@
 // The review of a game by the engine, and what each move cost: kelvara/review.
-import type { Engine, Limits, Position } from './index.js';
+import type { Engine, Limits, Position } from './index.mjs';
 
 /** An evaluation from White's side: centipawns, a mate in moves (positive: White mates), or a checkmate on the board. */
 export type Evaluation = { cp: number } | { mate: number } | { winner: 'w' | 'b' };
