@@ -9,13 +9,13 @@ import { tmpdir } from 'node:os';
 import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, test } from 'node:test';
+import { ReadmePrograms } from './readme-programs.mjs';
 
 const Web = join(dirname(fileURLToPath(import.meta.url)), '..');
 const Tsc = join(Web, 'node_modules/typescript/bin/tsc');
 const Readme = readFileSync(join(Web, 'package/README.md'), 'utf8');
 // The README's whole programs, each an ES module of its own.
-const Examples = [...Readme.matchAll(/```js\n(import [^\n]* from 'kelvara';\n[^]*?)```/g)]
-    .map((match) => `${match[1]}export {};\n`);
+const Examples = ReadmePrograms(Readme).map((program) => `${program}export {};\n`);
 
 const scratch = mkdtempSync(join(tmpdir(), 'kelvara-types-'));
 after(() => rmSync(scratch, { recursive: true, force: true }));
@@ -48,14 +48,16 @@ const EsmFiles = {
     'typed.ts': `import { startEngine, PositionRefused, type Analysis, type Line } from 'kelvara';
         const engine = await startEngine({ signal: AbortSignal.timeout(5000) });
         await engine.setPosition({ fen: 'startpos', moves: ['e2e4'] });
-        const analysis: Analysis = engine.analyse('startpos', { depth: 8, lines: 3, signal: new AbortController().signal });
+        const signal = new AbortController().signal;
+        const analysis: Analysis = engine.analyse('startpos', { depth: 8, lines: 3, signal });
         for await (const info of analysis) info.pv.join(' ');
         const lines: Line[] = (await analysis).lines;
         const refused: unknown = null;
         if (refused instanceof PositionRefused) refused.reason.toUpperCase();
         export { lines };\n`,
     'default.ts': "import kelvara from 'kelvara';\nexport { kelvara };\n",
-    'missing.ts': "import { startEngine } from 'kelvara';\n(await (await startEngine()).analyse('startpos')).move;\nexport {};\n",
+    'missing.ts': "import { startEngine } from 'kelvara';\n" +
+        "(await (await startEngine()).analyse('startpos')).move;\nexport {};\n",
 };
 
 for (const [name, options] of [

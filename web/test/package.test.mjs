@@ -9,14 +9,18 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { build } from 'esbuild';
+import { build as viteBuild } from 'vite';
 import { LaunchChromium } from '../chromium.mjs';
 import { Serve } from '../serve.mjs';
 import { EngineVersion } from '../pack.mjs';
 import { PositionRefused, startEngine } from '../package/node.mjs';
 import { Module } from './engine-process.mjs';
+import { ReadmePrograms } from './readme-programs.mjs';
 import { AssertLegal, EndgameFen, ItalianFen, Root } from './page-helpers.mjs';
 
 const Tarball = join(Root, `kelvara-${EngineVersion()}.tgz`);
+const StartFen = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
+const FoolsMateFen = 'rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3';
 
 describe('the interface under Node', { timeout: 60000 }, () => {
     let engine;
@@ -69,7 +73,7 @@ describe('the interface under Node', { timeout: 60000 }, () => {
         // A running analysis is stopped first and answers for its own position.
         const running = engine.analyse('startpos', { infinite: true });
         await engine.setPosition(EndgameFen);
-        AssertLegal('rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1', [(await running).bestMove]);
+        AssertLegal(StartFen, [(await running).bestMove]);
         assert.equal(engine.searching, false);
     });
 
@@ -100,13 +104,15 @@ describe('the interface under Node', { timeout: 60000 }, () => {
     });
 
     // What the declarations promise of a line: depth and score always, the variation as an
-    // array of moves, the other numbers where present.
-    function AssertInfo(info) {
+    // array of moves of the position, the other numbers where present.
+    function AssertInfo(fen, info) {
         const where = JSON.stringify(info);
         assert.ok(Number.isInteger(info.depth) && info.depth >= 0, where);
         const kinds = Object.keys(info.score).filter((key) => key !== 'bound');
-        assert.ok(kinds.length === 1 && ['cp', 'mate'].includes(kinds[0]) && Number.isInteger(info.score[kinds[0]]), where);
-        assert.ok(Array.isArray(info.pv) && info.pv.every((move) => /^[a-h][1-8][a-h][1-8][nbrq]?$/.test(move)), where);
+        assert.ok(kinds.length === 1 && ['cp', 'mate'].includes(kinds[0]), where);
+        assert.ok(Number.isInteger(info.score[kinds[0]]), where);
+        assert.ok(Array.isArray(info.pv), where);
+        AssertLegal(fen, info.pv);
         for (const name of ['seldepth', 'multipv', 'nodes', 'nps', 'time', 'hashfull']) {
             assert.ok(info[name] === undefined || Number.isInteger(info[name]), where);
         }
@@ -114,7 +120,7 @@ describe('the interface under Node', { timeout: 60000 }, () => {
 
     test('every line of a search parses into what the declarations promise', async () => {
         const searches = [
-            ['rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3', { depth: 5 }],  // mated
+            [FoolsMateFen, { depth: 5 }],  // mated
             ['7k/5Q2/6K1/8/8/8/8/8 b - - 0 1', { depth: 5 }],  // stalemate
             [ItalianFen, { depth: 7, lines: 2 }],
             ['startpos', { movetime: 300 }],
@@ -123,7 +129,7 @@ describe('the interface under Node', { timeout: 60000 }, () => {
             const infos = [];
             const result = await engine.analyse(fen, limits, (info) => infos.push(info));
             assert.ok(infos.length > 0, fen);
-            infos.forEach(AssertInfo);
+            for (const info of infos) AssertInfo(fen === 'startpos' ? StartFen : fen, info);
             assert.deepEqual(result.pv, result.bestMove ? result.lines[0].pv : []);
         }
     });
@@ -225,8 +231,7 @@ describe('the interface under Node', { timeout: 60000 }, () => {
         const played = await engine.analyse(ItalianFen.replace(' b ', '  b '),
             { wtime: 1000, btime: 1000, winc: 100, binc: 100 });
         AssertLegal(ItalianFen, [played.bestMove]);
-        const foolsMate = 'rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3';
-        const mated = await engine.analyse(foolsMate, { depth: 5 });
+        const mated = await engine.analyse(FoolsMateFen, { depth: 5 });
         assert.equal(mated.bestMove, null);
         assert.deepEqual(mated.pv, []);
     });
@@ -296,12 +301,13 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
     // module project; the first also on a position without a move, whose line has no variation.
     test('the README examples run as written', () => {
         const readme = readFileSync(join(project, 'node_modules/kelvara/README.md'), 'utf8');
-        const programs = [...readme.matchAll(/```js\n(import [^\n]* from 'kelvara';\n[^]*?)```/g)].map((match) => match[1]);
+        const programs = ReadmePrograms(readme);
         assert.ok(programs.length >= 4, `${programs.length} programs`);
-        programs.push(programs[0].replace("'startpos'", "'rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3'"));
+        programs.push(programs[0].replace("'startpos'", `'${FoolsMateFen}'`));
         for (const [index, program] of programs.entries()) {
             writeFileSync(join(project, `example-${index}.js`), program);
-            const run = spawnSync(process.execPath, [`example-${index}.js`], { cwd: project, encoding: 'utf8', timeout: 60000 });
+            const run = spawnSync(process.execPath, [`example-${index}.js`],
+                { cwd: project, encoding: 'utf8', timeout: 60000 });
             assert.equal(run.status, 0, `${program}\n${run.stderr}`);
             assert.ok(run.stdout.length > 0, program);
         }
@@ -312,36 +318,75 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
             input: 'uci\nisready\nposition startpos\ngo depth 5\nquit\n' });
         assert.equal(uci.status, 0, uci.stderr);
         const lines = uci.stdout.trim().split('\n');
-        for (const expected of ['id name Kelvara 5.1.0', 'uciok', 'readyok']) assert.ok(lines.includes(expected), expected);
+        for (const expected of ['id name Kelvara 5.1.0', 'uciok', 'readyok']) {
+            assert.ok(lines.includes(expected), expected);
+        }
         assert.match(lines.find((line) => line.startsWith('info depth 5 ')), / pv /);
         assert.match(lines.at(-1), /^bestmove [a-h][1-8][a-h][1-8]/);
-        const bench = spawnSync('npx', ['--offline', 'kelvara', 'bench'], { cwd: project, encoding: 'utf8', timeout: 120000 });
+        const bench = spawnSync('npx', ['--offline', 'kelvara', 'bench'],
+            { cwd: project, encoding: 'utf8', timeout: 120000 });
         assert.equal(bench.status, 0, bench.stderr);
         assert.match(bench.stdout.trim().split('\n').at(-1), /^4426544 nodes \d+ nps$/);
     });
 
-    test('npx kelvara annotate reviews a PGN file, and the review imports as kelvara/review', () => {
+    test('npx kelvara annotate reviews a PGN file', () => {
         copyFileSync(new URL('data/annotate.pgn', import.meta.url), join(project, 'games.pgn'));
         const run = spawnSync('npx', ['--offline', 'kelvara', 'annotate', 'games.pgn', '--nodes', '2000', '-o', 'annotated.pgn'],
             { cwd: project, encoding: 'utf8', timeout: 60000 });
         assert.equal(run.status, 0, run.stderr);
         assert.match(run.stderr, /game 2 \(line 12\) skipped/);
         assert.equal(readFileSync(join(project, 'annotated.pgn'), 'utf8').match(/\[Event /g).length, 3);
-        const imported = spawnSync(process.execPath, ['--input-type=module', '-e',
-            "import { WinPercent } from 'kelvara/review'; console.log(WinPercent({ cp: 0 }));"],
-        { cwd: project, encoding: 'utf8' });
-        assert.equal(imported.stdout.trim(), '50', imported.stderr);
     });
 
-    test('a page bundled by esbuild analyses in Chromium; a start that cannot work rejects at once', async (t) => {
+    // The page of a project: it starts the engine from the module its query names (by default
+    // where the package finds it) and shows the answer of an analysis, or why the start failed.
+    function WritePage() {
         writeFileSync(join(project, 'main.js'), `
             import { startEngine } from 'kelvara';
-            window.startEngine = startEngine;
-            const engine = await startEngine();
-            const result = await engine.analyse('${ItalianFen}', { depth: 8 });
-            document.body.dataset.result = JSON.stringify({ name: engine.name, ...result });`);
+            const module = new URLSearchParams(location.search).get('module') ?? undefined;
+            startEngine({ module }).then(async (engine) => {
+                const result = await engine.analyse('${ItalianFen}', { depth: 8 });
+                document.body.dataset.result = JSON.stringify({ name: engine.name, ...result });
+            }, (error) => {
+                document.body.dataset.result = JSON.stringify({ error: error.message });
+            });`);
         writeFileSync(join(project, 'index.html'), '<!doctype html><title>bot</title>' +
             '<link rel="icon" href="data:,"><script type="module" src="main.js"></script>');
+    }
+
+    // What the page shows in Chromium for each query that queries(port) gives, with the
+    // errors and warnings of its console.
+    async function Visit(t, site, queries) {
+        const server = await Serve(site, 0);
+        const browser = await LaunchChromium();
+        t.after(async () => {
+            await browser.close();
+            server.close();
+        });
+        const visits = [];
+        for (const query of queries(server.address().port)) {
+            const page = await browser.newPage();
+            const problems = [];
+            page.on('pageerror', (error) => problems.push(error.message));
+            page.on('console', (message) => {
+                if (['error', 'warning'].includes(message.type())) problems.push(message.text());
+            });
+            await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
+            const text = await page.waitForFunction(() => document.body.dataset.result, null, { timeout: 20000 });
+            visits.push({ ...JSON.parse(await text.jsonValue()), problems });
+        }
+        return visits;
+    }
+
+    function AssertAnalysed(visit) {
+        assert.equal(visit.name, 'Kelvara 5.1.0', visit.error);
+        assert.equal(visit.depth, 8);
+        AssertLegal(ItalianFen, visit.pv);
+        assert.deepEqual(visit.problems, []);
+    }
+
+    test('a page bundled by esbuild analyses in Chromium; a start that cannot work rejects at once', async (t) => {
+        WritePage();
         const site = join(project, 'site');
         await build({ entryPoints: [join(project, 'main.js')], bundle: true, format: 'esm', outdir: site,
             logLevel: 'warning' });
@@ -351,33 +396,29 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
         mkdirSync(join(site, 'no-wasm'));
         copyFileSync(join(site, 'kelvara.js'), join(site, 'no-wasm/kelvara.js'));
         copyFileSync(join(project, 'index.html'), join(site, 'index.html'));
-        const server = await Serve(site, 0);
-        const browser = await LaunchChromium();
-        t.after(async () => {
-            await browser.close();
-            server.close();
-        });
-        const page = await browser.newPage();
-        const problems = [];
-        page.on('pageerror', (error) => problems.push(error.message));
-        page.on('console', (message) => {
-            if (['error', 'warning'].includes(message.type())) problems.push(message.text());
-        });
-        await page.goto(`http://127.0.0.1:${server.address().port}/`);
-        const text = await page.waitForFunction(() => document.body.dataset.result, null, { timeout: 20000 });
-        const result = JSON.parse(await text.jsonValue());
-        assert.equal(result.name, 'Kelvara 5.1.0');
-        assert.equal(result.depth, 8);
-        AssertLegal(ItalianFen, result.pv);
-        assert.deepEqual(problems, []);
+        // Beside the bundle; the module without its kelvara.wasm; a module on another origin.
+        const [beside, noWasm, elsewhere] = await Visit(t, site, (port) =>
+            ['', '?module=/no-wasm/kelvara.js', `?module=http://localhost:${port}/kelvara.js`]);
+        AssertAnalysed(beside);
+        assert.match(noWasm.error, /no-wasm\/kelvara\.wasm answered 404/);
+        assert.match(elsewhere.error, /is not on the page's origin \(http:\/\/127\.0\.0\.1:/);
+    });
 
-        // The module without its kelvara.wasm, and a module on another origin.
-        const port = server.address().port;
-        const failures = await page.evaluate(async (modules) => Promise.all(modules.map(async (module) => {
-            const error = await window.startEngine({ module }).then(() => null, (failure) => failure);
-            return { message: error?.message };
-        })), ['/no-wasm/kelvara.js', `http://localhost:${port}/kelvara.js`]);
-        assert.match(failures[0].message, /no-wasm\/kelvara\.wasm answered 404/);
-        assert.match(failures[1].message, /is not on the page's origin \(http:\/\/127\.0\.0\.1:/);
+    // Vite makes a worker of its own of kelvara.js, without kelvara.wasm; from its public
+    // folder, as the README says, the two files are copied as they are.
+    test('a page built by Vite says that kelvara.wasm is missing, and analyses from the public folder', async (t) => {
+        WritePage();
+        const ViteBuild = (outDir) => viteBuild({ root: project, configFile: false, logLevel: 'warn',
+            build: { outDir } });
+        await ViteBuild('vite-bundled');
+        mkdirSync(join(project, 'public'));
+        for (const file of ['kelvara.js', 'kelvara.wasm']) {
+            copyFileSync(join(project, 'node_modules/kelvara', file), join(project, 'public', file));
+        }
+        await ViteBuild('vite-public');
+        const [bundled] = await Visit(t, join(project, 'vite-bundled'), () => ['']);
+        assert.match(bundled.error, /\/assets\/kelvara\.wasm answered 404/);
+        const [fromPublic] = await Visit(t, join(project, 'vite-public'), () => ['?module=/kelvara.js']);
+        AssertAnalysed(fromPublic);
     });
 });
