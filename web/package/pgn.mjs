@@ -1,6 +1,7 @@
 // pgn.mjs: the games of a PGN file in, and each back out with its review: the marks as NAGs and
 // the evaluation after each move as "[%eval ...]", its variations, comments and tags as they
-// were. chessops reads and writes the text.
+// were (with the seven tags every exported game has, "?" where one was missing). chessops
+// reads and writes the text.
 import {
     Chess, EngineUci, makeComment, makeFen, makePgn, makeSan, normalizeMove, parseFen, parseSan, parseUci,
     PgnParser, startingPosition,
