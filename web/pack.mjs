@@ -1,14 +1,18 @@
 // web/pack.mjs: packs the kelvara npm package into the folder given, where the engine's build
 // left the module (kelvara.js and kelvara.wasm): web/package's files and the module are put
-// together in a folder of their own and `npm pack` makes kelvara-<version>.tgz of them.
+// together in a folder of their own and `npm pack` makes kelvara-<version>.tgz of them. The
+// package's one door to chessops, chess.mjs, goes in with chessops bundled into it, so that the
+// package installs and runs with nothing beside it.
 import { spawnSync } from 'node:child_process';
 import { chmodSync, copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { buildSync } from 'esbuild';
 
 const source = dirname(fileURLToPath(import.meta.url));
 const ModuleFiles = ['kelvara.js', 'kelvara.wasm'];
+const Bundled = 'chess.mjs';
 
 // The version in the engine's identity, the one place it is written.
 export function EngineVersion() {
@@ -32,7 +36,12 @@ export function PackEngine(target) {
             let from = join(source, 'package', file);
             if (ModuleFiles.includes(file)) from = join(target, file);
             else if (file === 'COPYING') from = join(source, '../COPYING');
-            copyFileSync(from, join(stage, file));
+            if (file === Bundled) {
+                buildSync({ entryPoints: [from], outfile: join(stage, file), bundle: true, format: 'esm',
+                    platform: 'neutral', logLevel: 'warning' });
+            } else {
+                copyFileSync(from, join(stage, file));
+            }
             chmodSync(join(stage, file), commands.includes(file) ? 0o755 : 0o644);
         }
         const packed = spawnSync('npm', ['pack', '--silent', '--pack-destination', target, stage],

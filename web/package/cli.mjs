@@ -4,6 +4,7 @@
 // resolve to) the exit status. Any other command line, none among them, is the engine's own:
 // UCI on standard input and output, perft, --help.
 const Commands = {
+    annotate: './annotate.mjs',
     bench: './bench.mjs',
 };
 

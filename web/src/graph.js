@@ -1,7 +1,7 @@
 // web/src/graph.js: the evaluation graph of a reviewed game as SVG: White's expected score
 // along the game, the area under the curve White's share; a dot on each move classed, a line at
 // the position shown, and one column per position that a click takes to it (data-index).
-import { WinPercent } from './classify.js';
+import { WinPercent } from 'kelvara/review';
 
 export const GraphWidth = 600;
 export const GraphHeight = 120;

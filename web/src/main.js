@@ -4,7 +4,7 @@
 // is the kelvara package, which runs it in a web worker.
 import { PositionRefused, startEngine } from 'kelvara';
 import { BoardView } from './board-view.js';
-import { WhiteView } from './classify.js';
+import { WhiteView } from 'kelvara/review';
 import { Clock, ClockText } from './clock.js';
 import { EvalBar, ScoreText } from './eval-bar.js';
 import { Game } from './game.js';

@@ -1,10 +1,9 @@
 // web/src/review-panel.js: the review panel: the search for each position chosen, a review of
 // the page's game run with its progress and a Cancel, then its evaluation graph (a click goes
 // to the position), the marks of the moves in the move list and the summary per side.
-import { ClassifyGame, CpCap, CurveSlope, Thresholds } from './classify.js';
+import { CancelToken, ClassifyGame, CpCap, CurveSlope, DefaultLimits, GamePositions, ReviewPositions, Thresholds } from 'kelvara/review';
 import { GraphSvg } from './graph.js';
 import { EvalText, SanOf } from './pgn.js';
-import { CancelToken, DefaultLimits, ReviewPositions } from './review.js';
 
 // The searches a person can choose: the input's label, its default and bounds, and the
 // engine's limit it makes.
@@ -22,6 +21,7 @@ const SummaryRows = [
     { key: 'mistake', label: 'Mistakes ?' },
     { key: 'blunder', label: 'Blunders ??' },
     { key: 'averageCpLoss', label: 'Average centipawn loss' },
+    { key: 'accuracy', label: 'Accuracy' },
 ];
 
 const Markup = `
@@ -57,7 +57,9 @@ const Markup = `
     a pawn up about 59.</p>
     <p>A move that loses ${Thresholds[2].least} points or more is an inaccuracy (?!),
     ${Thresholds[1].least} or more a mistake (?), ${Thresholds[0].least} or more a blunder (??).
-    The average centipawn loss of a side is over its moves, with the same cap.</p>
+    The engine's own choice is never marked. The average centipawn loss of a side is over its
+    moves, with the same cap; its accuracy, from 0 to 100, comes from the expected score each
+    move lost, as the big chess sites give it.</p>
     <p>By default each position gets a search of a fixed number of nodes,
     ${DefaultLimits.nodes.toLocaleString('en')}, from an empty table. Kelvara's searches
     visit the same nodes in every build: the WebAssembly engine in this page prints the very
@@ -112,11 +114,12 @@ export function MountReviewPanel(root, { game, engine, movesElement, goTo, runni
             return;
         }
         const moves = game.moves.map((move) => move.uci);
-        const positions = Array.from({ length: moves.length + 1 }, (_, i) => ({ fen: game.startFen, moves: moves.slice(0, i) }));
+        const positions = GamePositions(game.startFen, moves);
         review = {
             key: GameKey(game),
             count: positions.length,
             firstTurn: game.startFen.split(' ')[1],
+            moves,
             evaluations: [],
             bestMoves: [],
             classes: null,
@@ -151,7 +154,7 @@ export function MountReviewPanel(root, { game, engine, movesElement, goTo, runni
         if (review !== mine) return;  // the game changed meanwhile
         const seconds = ((performance.now() - startedAt) / 1000).toFixed(1);
         mine.done = true;
-        mine.classes = ClassifyGame(mine.evaluations, mine.firstTurn);
+        mine.classes = Classes(mine);
         if (outcome.error) {
             root.dataset.review = 'failed';
             Say(`The review stopped: ${outcome.error.message}`);
@@ -189,7 +192,7 @@ export function MountReviewPanel(root, { game, engine, movesElement, goTo, runni
     }
 
     function ShowReview() {
-        const classes = review?.classes ?? (review && ClassifyGame(review.evaluations, review.firstTurn));
+        const classes = review?.classes ?? (review && Classes(review));
         if (!review) {
             $('review-graph').replaceChildren();
         } else {
@@ -248,6 +251,10 @@ export function MountReviewPanel(root, { game, engine, movesElement, goTo, runni
             return { evaluations: review.evaluations, moves: review.classes.moves, bestMoves: review.bestMoves };
         },
     };
+}
+
+function Classes(review) {
+    return ClassifyGame(review.evaluations, review.firstTurn, { moves: review.moves, bestMoves: review.bestMoves });
 }
 
 // What a review is of: the starting position and the moves.

@@ -1,8 +1,9 @@
 // web/test/classify.test.mjs: the expected-score curve, the classes of a move by what it lost,
-// and the summary per side.
+// the engine's own choice never marked, the summary per side with its accuracy, and the key
+// moments.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { CappedCp, ClassifyGame, ClassifyMove, WhiteView, WinPercent } from '../src/classify.js';
+import { CappedCp, ClassifyGame, ClassifyMove, MoveAccuracy, WhiteView, WinPercent } from 'kelvara/review';
 
 const Near = (actual, expected, what) => assert.ok(Math.abs(actual - expected) < 0.01, `${what}: ${actual}`);
 
@@ -44,7 +45,7 @@ test('a move is classed by the points of expected score it lost, 10, 20 and 30 t
     assert.deepEqual(ClassifyMove({ cp: 0 }, { cp: -250 }, 'w').mark, '?');
     assert.deepEqual(ClassifyMove({ cp: 0 }, { cp: -150 }, 'w').mark, '?!');
     // A move that gains loses nothing.
-    assert.deepEqual(ClassifyMove({ cp: 0 }, { cp: 200 }, 'w'), { loss: 0, cpLoss: 0, kind: '', mark: '' });
+    assert.deepEqual(ClassifyMove({ cp: 0 }, { cp: 200 }, 'w'), { loss: 0, cpLoss: 0, accuracy: 100, kind: '', mark: '' });
     // Deep in a won position a big drop costs little expected score: no class, but its
     // centipawns count up to the cap.
     const won = ClassifyMove({ mate: 5 }, { cp: 800 }, 'w');
@@ -68,8 +69,42 @@ test('a game from a position with Black to move: the sides, a gap, and the summa
         ['b', 'mistake'], ['w', ''], null, null, ['b', 'mistake'],
     ]);
     // The mate counts as the cap: 300 and 750 cp lost.
-    assert.deepEqual(sides.b, { moves: 2, inaccuracy: 0, mistake: 2, blunder: 0, averageCpLoss: 525 });
-    assert.deepEqual(sides.w, { moves: 1, inaccuracy: 0, mistake: 0, blunder: 0, averageCpLoss: 20 });
+    const { accuracy: black, ...blackCounts } = sides.b;
+    const { accuracy: white, ...whiteCounts } = sides.w;
+    assert.deepEqual(blackCounts, { moves: 2, inaccuracy: 0, mistake: 2, blunder: 0, averageCpLoss: 525 });
+    assert.deepEqual(whiteCounts, { moves: 1, inaccuracy: 0, mistake: 0, blunder: 0, averageCpLoss: 20 });
+    // White's one move lost 2 points: its accuracy is that move's.
+    Near(white, Math.round(10 * MoveAccuracy(moves[1].loss)) / 10, "White's accuracy");
+    assert.ok(black < 40, `Black's accuracy after two mistakes: ${black}`);
     // A game without moves has nothing to sum.
-    assert.deepEqual(ClassifyGame([{ cp: 10 }], 'w').sides.w.averageCpLoss, 0);
+    assert.deepEqual(ClassifyGame([{ cp: 10 }], 'w').sides.w, { moves: 0, inaccuracy: 0, mistake: 0, blunder: 0, averageCpLoss: 0, accuracy: 0 });
+});
+
+test("a move's accuracy: 100 for none lost, falling with the loss, never below 0", () => {
+    const cases = [[0, 100], [5, 80.8], [10, 64.6], [30, 25.8], [60, 5.4], [100, 0]];
+    for (const [loss, accuracy] of cases) Near(Math.round(10 * MoveAccuracy(loss)) / 10, accuracy, `loss ${loss}`);
+});
+
+test("the engine's own choice is never marked, whatever the evaluations either side of it", () => {
+    // 2. Kd3 is the engine's choice in a position it scored level only by a repetition; after
+    // it the score falls to -5.67.
+    const evaluations = [{ cp: -600 }, { cp: -610 }, { cp: 0 }, { cp: -567 }];
+    const moves = ['e2d3', 'e7d7', 'd3e2'];
+    const marked = ClassifyGame(evaluations, 'w', { moves, bestMoves: ['g2g3', 'a8a3', 'd3e2', 'a8a3'] });
+    assert.deepEqual(marked.moves[2], { side: 'w', loss: 0, cpLoss: 0, accuracy: 100, kind: '', mark: '' });
+    // The same move where the engine chose another is judged by what it lost.
+    assert.equal(ClassifyGame(evaluations, 'w', { moves, bestMoves: ['g2g3', 'a8a3', 'g2g3'] }).moves[2].kind, 'blunder');
+});
+
+test('the key moments: the costliest classed moves, at most five, in the order of the game', () => {
+    // Seven moves, each losing more than the one before it: the last five are the key moments.
+    const evaluations = [{ cp: 0 }];
+    for (let i = 1; i <= 7; ++i) evaluations.push({ cp: (i % 2 === 1 ? -1 : 1) * (150 + 40 * i) });
+    evaluations.push({ cp: evaluations.at(-1).cp });  // a last move that loses nothing
+    const { moves, keyMoments } = ClassifyGame(evaluations, 'w');
+    assert.ok(moves.slice(0, 7).every((move) => move.kind), JSON.stringify(moves));
+    assert.deepEqual(keyMoments.map((moment) => [moment.index, moment.side]),
+        [[3, 'w'], [4, 'b'], [5, 'w'], [6, 'b'], [7, 'w']]);
+    assert.equal(keyMoments[4].kind, moves[6].kind);
+    assert.deepEqual(ClassifyGame([{ cp: 0 }, { cp: 10 }], 'w').keyMoments, []);
 });

@@ -1,7 +1,7 @@
 // web/test/package.test.mjs: the kelvara npm package. Its interface under Node, as a bot or a
 // page uses it: answers, refused positions, a search replaced or stopped; then the tarball
-// that make web packs, installed into a fresh project, analysing under Node and in a page that
-// esbuild bundles there, in headless Chromium.
+// that make web packs, installed into a fresh project, analysing under Node, annotating a PGN
+// file as a command, and in a page that esbuild bundles there, in headless Chromium.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -327,6 +327,15 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
             { cwd: project, encoding: 'utf8', timeout: 120000 });
         assert.equal(bench.status, 0, bench.stderr);
         assert.match(bench.stdout.trim().split('\n').at(-1), /^4426544 nodes \d+ nps$/);
+    });
+
+    test('npx kelvara annotate reviews a PGN file', () => {
+        copyFileSync(new URL('data/annotate.pgn', import.meta.url), join(project, 'games.pgn'));
+        const run = spawnSync('npx', ['--offline', 'kelvara', 'annotate', 'games.pgn', '--nodes', '2000', '-o', 'annotated.pgn'],
+            { cwd: project, encoding: 'utf8', timeout: 60000 });
+        assert.equal(run.status, 0, run.stderr);
+        assert.match(run.stderr, /game 2 \(line 12\) skipped/);
+        assert.equal(readFileSync(join(project, 'annotated.pgn'), 'utf8').match(/\[Event /g).length, 3);
     });
 
     // The page of a project: it starts the engine from the module its query names (by default

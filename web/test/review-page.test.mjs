@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 import { Chess } from 'chess.js';
 import { startEngine } from 'kelvara';
 import { EvalText } from '../src/pgn.js';
-import { ReviewPositions } from '../src/review.js';
+import { ReviewPositions } from 'kelvara/review';
 import { Module } from './engine-process.mjs';
 import { BoardPlacement, ClickSquare, OpenPage, UseBrowser } from './page-helpers.mjs';
 
