@@ -75,7 +75,7 @@ ENGINE_SOURCES := $(shell awk '/^[A-Za-z]/ && (NF == 1 || $$2 == "$(PLATFORM)") 
 	sources.txt) uci/main.cpp
 
 .PHONY: release run test release-tree sanitize bench fuzz fuzz-corpus ports dist test-ports deb \
-	deb-package web serve test-web install clean FORCE
+	deb-package web clang-profile serve test-web install clean FORCE
 
 release:
 	@CXX='$(COMPILER)' $(SETUP) engine
@@ -236,10 +236,27 @@ PORT ?= 8080
 web serve test-web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 web:
 	@$(SETUP) web
+	@$(MAKE) --no-print-directory clang-profile SETUP=true
 	emcmake cmake --preset web >/dev/null
-	cmake --build build/web-engine --target kelvara
+	cmake --build build/web-engine --target kelvara kelvara-jspi
 	@$(MAKE) --no-print-directory web/node_modules/.package-lock.json
 	node web/build.mjs $(WEB_DIR)
+
+# The profile that the WebAssembly build is optimised with: clang's profile of the source, which
+# is the same on every target, taken from a native clang build run on the bench and the training
+# perft, as the release build's training does, and merged by llvm-profdata. It is taken again
+# whenever a source changed.
+PROFILE_CLANG_DIR := build/profile-clang
+clang-profile: $(PROFILE_CLANG_DIR)/kelvara.profdata
+
+$(PROFILE_CLANG_DIR)/kelvara.profdata: $(ENGINE_SOURCES) $(wildcard */*.h)
+	@rm -rf $(PROFILE_CLANG_DIR) && mkdir -p $(PROFILE_CLANG_DIR)
+	clang++ -std=c++20 -O2 -DNDEBUG -fno-exceptions -fno-rtti -I$(CURDIR) \
+	    -fprofile-instr-generate $(ENGINE_SOURCES) -o $(PROFILE_CLANG_DIR)/kelvara
+	cd $(PROFILE_CLANG_DIR) && LLVM_PROFILE_FILE=bench.profraw ./kelvara bench >/dev/null
+	@set -- $(TRAINING_PERFT) && cd $(PROFILE_CLANG_DIR) && \
+	    LLVM_PROFILE_FILE=perft.profraw ./kelvara perft "$$1" "$$3" | grep -q "^Nodes searched: $$2\$$"
+	llvm-profdata merge -o $@ $(PROFILE_CLANG_DIR)/bench.profraw $(PROFILE_CLANG_DIR)/perft.profraw
 
 # npm leaves its own copy of the lock file in the folder it installed.
 web/node_modules/.package-lock.json: web/package-lock.json

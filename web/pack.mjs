@@ -1,6 +1,7 @@
 // web/pack.mjs: packs the kelvara npm package into the folder given, where the engine's build
-// left the module (kelvara.js and kelvara.wasm): web/package's files and the module are put
-// together in a folder of their own and `npm pack` makes kelvara-<version>.tgz of them.
+// left the modules (kelvara.js and kelvara-jspi.js, each with its .wasm): web/package's files
+// and the modules are put together in a folder of their own and `npm pack` makes
+// kelvara-<version>.tgz of them.
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -8,7 +9,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const source = dirname(fileURLToPath(import.meta.url));
-const ModuleFiles = ['kelvara.js', 'kelvara.wasm'];
+export const ModuleFiles = ['kelvara.js', 'kelvara.wasm', 'kelvara-jspi.js', 'kelvara-jspi.wasm'];
 
 // The version in the engine's identity, the one place it is written.
 export function EngineVersion() {

@@ -1,15 +1,19 @@
 // browser.mjs: the engine in a web worker of its own. Each message to the worker is one UCI
 // line and each message from it one output line. The module (kelvara.js, which fetches
 // kelvara.wasm from beside itself) is taken from beside this file, which a bundler leaves
-// beside the bundle, or from the URL that the option module gives.
+// beside the bundle, or from the URL that the option module gives. Where the browser suspends
+// WebAssembly through promises (WebAssembly.Suspending) the module beside this file is the
+// build that waits that way, kelvara-jspi.js, which runs the search faster.
 import { Connect } from './dialogue.mjs';
+
+const ModuleName = typeof WebAssembly.Suspending === 'function' ? './kelvara-jspi.js' : './kelvara.js';
 
 export { ParseInfo as parseInfo, PositionRefused } from './dialogue.mjs';
 
 export function startEngine(options = {}) {
     let worker;
     try {
-        worker = new Worker(options.module ?? new URL('./kelvara.js', import.meta.url), { name: 'kelvara' });
+        worker = new Worker(options.module ?? new URL(ModuleName, import.meta.url), { name: 'kelvara' });
     } catch (error) {
         return Promise.reject(error);
     }

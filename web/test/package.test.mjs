@@ -11,7 +11,7 @@ import { after, before, describe, test } from 'node:test';
 import { build } from 'esbuild';
 import { LaunchChromium } from '../chromium.mjs';
 import { Serve } from '../serve.mjs';
-import { EngineVersion } from '../pack.mjs';
+import { EngineVersion, ModuleFiles } from '../pack.mjs';
 import { PositionRefused, startEngine } from '../package/node.mjs';
 import { Module } from './engine-process.mjs';
 import { AssertLegal, ItalianFen, Root } from './page-helpers.mjs';
@@ -136,7 +136,7 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
     after(() => rmSync(project, { recursive: true, force: true }));
 
     test('it holds the module and its declarations', () => {
-        for (const file of ['kelvara.js', 'kelvara.wasm', 'index.d.ts', 'README.md', 'package.json']) {
+        for (const file of [...ModuleFiles, 'index.d.ts', 'README.md', 'package.json']) {
             assert.ok(existsSync(join(project, 'node_modules/kelvara', file)), file);
         }
     });
@@ -168,7 +168,7 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
         const site = join(project, 'site');
         await build({ entryPoints: [join(project, 'main.js')], bundle: true, format: 'esm', outdir: site,
             logLevel: 'warning' });
-        for (const file of ['kelvara.js', 'kelvara.wasm']) {
+        for (const file of ModuleFiles) {
             copyFileSync(join(project, 'node_modules/kelvara', file), join(site, file));
         }
         copyFileSync(join(project, 'index.html'), join(site, 'index.html'));
