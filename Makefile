@@ -238,7 +238,7 @@ web:
 	@$(SETUP) web
 	@$(MAKE) --no-print-directory clang-profile SETUP=true
 	emcmake cmake --preset web >/dev/null
-	cmake --build build/web-engine --target kelvara kelvara-jspi
+	cmake --build build/web-engine --target kelvara kelvara-asyncify
 	@$(MAKE) --no-print-directory web/node_modules/.package-lock.json
 	node web/build.mjs $(WEB_DIR)
 

@@ -36,6 +36,8 @@ zip     have_tool   unzip                  unzip             unzip
 web     have_tool   em++                   emscripten        Emscripten
 web     have_tool   node                   nodejs            Node.js
 web     have_tool   npm                    npm               npm
+web     have_tool   clang++                clang             clang, for the profile of the WebAssembly build
+web     have_tool   llvm-profdata          llvm              llvm-profdata, which merges that profile
 browser have_tool   chromium               chromium          Chromium
 browser have_node    20                     nodejs            Node.js 20 or later, for playwright-core
 '

@@ -1,5 +1,5 @@
 // web/build.mjs: builds the page into the folder given (build/web, where the engine's build
-// left the modules, kelvara.js and kelvara-jspi.js, each with its .wasm): esbuild bundles the
+// left the modules, kelvara.js and kelvara-asyncify.js, each with its .wasm): esbuild bundles the
 // page's script with chess.js, cm-chessboard and the kelvara package, and its styles with the
 // board's; the page, its manifest and icons and the board's sprites are copied, and the service
 // worker that keeps them all for use offline is written. Then the kelvara package is packed beside them.

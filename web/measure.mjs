@@ -8,7 +8,8 @@
 // Usage: node web/measure.mjs [--rounds N] [--loads N] [--stops N] [--before FOLDER]
 //     [NATIVE_ENGINE ...]
 // after `make web`; each native engine is a path to a binary (build/release/kelvara, say), and
-// FOLDER an older build/web, whose kelvara.js is measured beside this build's.
+// FOLDER an older build/web, whose kelvara.js is measured beside this build's. A count of 0
+// leaves its part out.
 import { spawnSync } from 'node:child_process';
 import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { dirname, join, relative } from 'node:path';
@@ -74,35 +75,37 @@ function WorkerBench(page, module, warmUp = []) {
 const NodeBench = (module) => () =>
     spawnSync(process.execPath, [module, 'bench'], { encoding: 'utf8' }).stdout;
 
-const folders = [{ name: 'this build', root: Root }];
-if (options.before) folders.push({ name: relative(process.cwd(), options.before), root: options.before });
-const runs = natives.map((path) => ({ name: relative(process.cwd(), path), bench: () =>
-    spawnSync(path, ['bench'], { encoding: 'utf8' }).stdout }));
-for (const folder of folders) {
-    const { page } = await OpenFolder(folder.root);
-    const modules = folder.root === Root ? ['kelvara-jspi.js', 'kelvara.js'] : ['kelvara.js'];
-    runs.push({ name: `node, ${folder.name}'s kelvara.js`, folder, way: 'node',
-        bench: NodeBench(join(folder.root, 'kelvara.js')) });
-    for (const module of modules) {
-        runs.push({ name: `Chromium warm, ${folder.name}'s ${module}`, folder, way: 'warm',
-            bench: () => WorkerBench(page, module, WarmUp) });
-        runs.push({ name: `Chromium cold, ${folder.name}'s ${module}`, folder, way: 'cold',
-            bench: () => WorkerBench(page, module) });
+async function MeasureBench() {
+    const folders = [{ name: 'this build', root: Root }];
+    if (options.before) folders.push({ name: relative(process.cwd(), options.before), root: options.before });
+    const runs = natives.map((path) => ({ name: relative(process.cwd(), path), bench: () =>
+        spawnSync(path, ['bench'], { encoding: 'utf8' }).stdout }));
+    for (const folder of folders) {
+        const { page } = await OpenFolder(folder.root);
+        const modules = folder.root === Root ? ['kelvara.js', 'kelvara-asyncify.js'] : ['kelvara.js'];
+        runs.push({ name: `node, ${folder.name}'s kelvara.js`, folder, way: 'node',
+            bench: NodeBench(join(folder.root, 'kelvara.js')) });
+        for (const module of modules) {
+            runs.push({ name: `Chromium warm, ${folder.name}'s ${module}`, folder, way: 'warm',
+                bench: () => WorkerBench(page, module, WarmUp) });
+            runs.push({ name: `Chromium cold, ${folder.name}'s ${module}`, folder, way: 'cold',
+                bench: () => WorkerBench(page, module) });
+        }
     }
-}
-for (const run of runs) run.nps = [];
-for (let round = 0; round < Number(options.rounds); ++round) {
-    for (const run of runs) run.nps.push(Nps(await run.bench()));
-}
-console.log(`bench nodes per second, median of ${options.rounds} alternating rounds, ` +
-    'ratio to the first engine and to the older build run the same way:');
-const reference = Median(runs[0].nps);
-for (const run of runs) {
-    const median = Median(run.nps);
-    const older = runs.find((other) => other.folder === folders[1] && other.way === run.way);
-    console.log(`  ${run.name.padEnd(48)} ${String(median).padStart(9)}  ` +
-        `(${Math.min(...run.nps)}..${Math.max(...run.nps)})  ${(median / reference).toFixed(3)}` +
-        (older ? `  ${(median / Median(older.nps)).toFixed(3)}` : ''));
+    for (const run of runs) run.nps = [];
+    for (let round = 0; round < Number(options.rounds); ++round) {
+        for (const run of runs) run.nps.push(Nps(await run.bench()));
+    }
+    console.log(`bench nodes per second, median of ${options.rounds} alternating rounds, ` +
+        'ratio to the first engine and to the older build run the same way:');
+    const reference = Median(runs[0].nps);
+    for (const run of runs) {
+        const median = Median(run.nps);
+        const older = runs.find((other) => other.folder === folders[1] && other.way === run.way);
+        console.log(`  ${run.name.padEnd(48)} ${String(median).padStart(9)}  ` +
+            `(${Math.min(...run.nps)}..${Math.max(...run.nps)})  ${(median / reference).toFixed(3)}` +
+            (older ? `  ${(median / Median(older.nps)).toFixed(3)}` : ''));
+    }
 }
 
 // From navigation to the page's ready engine, each load in a new browser context, which has
@@ -124,55 +127,69 @@ async function ReadyTime(address, init) {
     await context.close();
     return time;
 }
-const { page, address } = await OpenFolder(Root, '');
-const loads = [{ name: 'kelvara-jspi.js', address }, { name: 'kelvara.js', address, init: HideSuspending }];
-if (options.before) loads.push({ name: `${folders[1].name}'s kelvara.js`, address: (await OpenFolder(options.before)).address });
-for (const load of loads) load.times = [];
-for (let i = 0; i < Number(options.loads); ++i) {
-    for (const load of loads) load.times.push(await ReadyTime(load.address, load.init));
-}
-console.log(`ready after navigation, median of ${options.loads} cold loads:`);
-for (const load of loads) {
-    console.log(`  ${load.name.padEnd(48)} ${Median(load.times).toFixed(1)} ms ` +
-        `(${Math.min(...load.times).toFixed(1)}..${Math.max(...load.times).toFixed(1)})`);
+async function MeasureReady() {
+    const { address } = await OpenFolder(Root);
+    const loads = [{ name: 'kelvara.js', address }, { name: 'kelvara-asyncify.js', address, init: HideSuspending }];
+    if (options.before) {
+        loads.push({ name: `${relative(process.cwd(), options.before)}'s kelvara.js`,
+            address: (await OpenFolder(options.before)).address });
+    }
+    for (const load of loads) load.times = [];
+    for (let i = 0; i < Number(options.loads); ++i) {
+        for (const load of loads) load.times.push(await ReadyTime(load.address, load.init));
+    }
+    console.log(`ready after navigation, median of ${options.loads} cold loads:`);
+    for (const load of loads) {
+        console.log(`  ${load.name.padEnd(48)} ${Median(load.times).toFixed(1)} ms ` +
+            `(${Math.min(...load.times).toFixed(1)}..${Math.max(...load.times).toFixed(1)})`);
+    }
 }
 
 // Stop to bestmove: an analysis of a middlegame, stopped once it has run a while.
-await page.waitForSelector('body[data-engine=ready]');
-const latencies = [];
-for (let i = 0; i < Number(options.stops); ++i) {
-    await page.fill('#fen', 'r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ - 0 8');
-    await page.click('#analyse');
-    await page.waitForTimeout(150 + (i % 5) * 70);
-    await page.click('#stop');
-    await page.waitForSelector('#analysis-status[data-bestmove]');
-    latencies.push(await page.evaluate(() => window.kelvaraPage.stopLatencies.at(-1)));
+async function MeasureStops() {
+    const { page } = await OpenFolder(Root, '');
+    await page.waitForSelector('body[data-engine=ready]');
+    const latencies = [];
+    for (let i = 0; i < Number(options.stops); ++i) {
+        await page.fill('#fen', 'r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ - 0 8');
+        await page.click('#analyse');
+        await page.waitForTimeout(150 + (i % 5) * 70);
+        await page.click('#stop');
+        await page.waitForSelector('#analysis-status[data-bestmove]');
+        latencies.push(await page.evaluate(() => window.kelvaraPage.stopLatencies.at(-1)));
+    }
+    console.log(`stop to bestmove over ${latencies.length} tries: median ${Median(latencies).toFixed(1)} ms, ` +
+        `max ${Math.max(...latencies).toFixed(1)} ms`);
 }
-console.log(`stop to bestmove over ${latencies.length} tries: median ${Median(latencies).toFixed(1)} ms, ` +
-    `max ${Math.max(...latencies).toFixed(1)} ms`);
 
 // What the page downloads in a browser with JavaScript Promise Integration, each file as a
 // server would send it compressed: all but the package and the other module.
-const files = [];
-const Walk = (folder) => {
-    for (const name of readdirSync(folder)) {
-        const path = join(folder, name);
-        if (statSync(path).isDirectory()) Walk(path);
-        else if (!/\.tgz$|\/kelvara\.(js|wasm)$/.test(path)) files.push(path);
+function MeasureDownload() {
+    const files = [];
+    const Walk = (folder) => {
+        for (const name of readdirSync(folder)) {
+            const path = join(folder, name);
+            if (statSync(path).isDirectory()) Walk(path);
+            else if (!/\.tgz$|\/kelvara-asyncify\./.test(path)) files.push(path);
+        }
+    };
+    Walk(Root);
+    let raw = 0;
+    let compressed = 0;
+    console.log('download, bytes as served and gzip -9:');
+    for (const path of files) {
+        const bytes = readFileSync(path);
+        const packed = gzipSync(bytes, { level: 9 }).length;
+        raw += bytes.length;
+        compressed += packed;
+        console.log(`  ${relative(Root, path).padEnd(40)} ${String(bytes.length).padStart(8)} ${String(packed).padStart(8)}`);
     }
-};
-Walk(Root);
-let raw = 0;
-let compressed = 0;
-console.log('download, bytes as served and gzip -9:');
-for (const path of files) {
-    const bytes = readFileSync(path);
-    const packed = gzipSync(bytes, { level: 9 }).length;
-    raw += bytes.length;
-    compressed += packed;
-    console.log(`  ${relative(Root, path).padEnd(40)} ${String(bytes.length).padStart(8)} ${String(packed).padStart(8)}`);
+    console.log(`  ${'total'.padEnd(40)} ${String(raw).padStart(8)} ${String(compressed).padStart(8)}`);
 }
-console.log(`  ${'total'.padEnd(40)} ${String(raw).padStart(8)} ${String(compressed).padStart(8)}`);
 
+if (Number(options.rounds) > 0) await MeasureBench();
+if (Number(options.loads) > 0) await MeasureReady();
+if (Number(options.stops) > 0) await MeasureStops();
+MeasureDownload();
 await browser.close();
 for (const server of servers) server.close();

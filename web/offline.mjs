@@ -36,7 +36,7 @@ export function WriteServiceWorker(folder) {
     // Of the engine's two modules, the one that the page starts in this browser (as the
     // package's browser.mjs picks it): the other is never fetched.
     const head = `const Build = '${build}';\n` +
-        "const OtherModule = typeof WebAssembly.Suspending === 'function' ? './kelvara.' : './kelvara-jspi.';\n" +
+        "const OtherModule = typeof WebAssembly.Suspending === 'function' ? './kelvara-asyncify.' : './kelvara.';\n" +
         `const Files = ${JSON.stringify(urls)}.filter((file) => !file.startsWith(OtherModule));\n`;
     writeFileSync(join(folder, Worker), head + worker);
     return build;

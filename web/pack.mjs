@@ -1,5 +1,5 @@
 // web/pack.mjs: packs the kelvara npm package into the folder given, where the engine's build
-// left the modules (kelvara.js and kelvara-jspi.js, each with its .wasm): web/package's files
+// left the modules (kelvara.js and kelvara-asyncify.js, each with its .wasm): web/package's files
 // and the modules are put together in a folder of their own and `npm pack` makes
 // kelvara-<version>.tgz of them.
 import { spawnSync } from 'node:child_process';
@@ -9,7 +9,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const source = dirname(fileURLToPath(import.meta.url));
-export const ModuleFiles = ['kelvara.js', 'kelvara.wasm', 'kelvara-jspi.js', 'kelvara-jspi.wasm'];
+export const ModuleFiles = ['kelvara.js', 'kelvara.wasm', 'kelvara-asyncify.js', 'kelvara-asyncify.wasm'];
 
 // The version in the engine's identity, the one place it is written.
 export function EngineVersion() {

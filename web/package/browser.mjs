@@ -1,12 +1,12 @@
 // browser.mjs: the engine in a web worker of its own. Each message to the worker is one UCI
 // line and each message from it one output line. The module (kelvara.js, which fetches
 // kelvara.wasm from beside itself) is taken from beside this file, which a bundler leaves
-// beside the bundle, or from the URL that the option module gives. Where the browser suspends
-// WebAssembly through promises (WebAssembly.Suspending) the module beside this file is the
-// build that waits that way, kelvara-jspi.js, which runs the search faster.
+// beside the bundle, or from the URL that the option module gives. Where the browser cannot
+// suspend WebAssembly through promises (WebAssembly.Suspending) the module beside this file is
+// the slower build that waits without, kelvara-asyncify.js.
 import { Connect } from './dialogue.mjs';
 
-const ModuleName = typeof WebAssembly.Suspending === 'function' ? './kelvara-jspi.js' : './kelvara.js';
+const ModuleName = typeof WebAssembly.Suspending === 'function' ? './kelvara.js' : './kelvara-asyncify.js';
 
 export { ParseInfo as parseInfo, PositionRefused } from './dialogue.mjs';
 

@@ -29,8 +29,8 @@ function Dialogue(page, lines, until, stopAt = /$^/) {
 }
 
 const Builds = [
-    { name: 'with JavaScript Promise Integration', wasm: 'kelvara-jspi.wasm', other: 'kelvara.wasm' },
-    { name: 'without it, by Asyncify', wasm: 'kelvara.wasm', other: 'kelvara-jspi.wasm', hide: true },
+    { name: 'with JavaScript Promise Integration', wasm: 'kelvara.wasm', other: 'kelvara-asyncify.wasm' },
+    { name: 'without it, by Asyncify', wasm: 'kelvara-asyncify.wasm', other: 'kelvara.wasm', hide: true },
 ];
 
 for (const build of Builds) {
