@@ -275,8 +275,9 @@ web serve test-web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NO
 web serve test-web: export PATH := $(CURDIR)/build/node/bin:$(PATH)
 web:
 	@$(SETUP) web
+	@$(MAKE) --no-print-directory clang-profile SETUP=true
 	emcmake cmake --preset web >/dev/null
-	cmake --build build/web-engine --target kelvara
+	cmake --build build/web-engine --target kelvara kelvara-asyncify
 	@$(MAKE) --no-print-directory web/node_modules/.package-lock.json
 	node web/build.mjs $(WEB_DIR)
 

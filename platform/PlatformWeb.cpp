@@ -2,8 +2,10 @@
 // worker or under Node. The input bytes wait in a queue on the JavaScript side
 // (platform/PlatformWeb.js), which only fills while the engine has handed control back to the
 // event loop; so every read that finds the queue empty first yields to it, and the search's
-// poll reaches the messages that came meanwhile. The yields unwind and rewind the engine's
-// stack through the build's Asyncify transform.
+// poll reaches the messages that came meanwhile. The two imports that wait are those of
+// platform/PlatformWebWait.js, written for each of the module's two builds: one suspends the
+// engine's stack through the browser's JavaScript Promise Integration, the other unwinds and
+// rewinds it through the Asyncify transform.
 #include <emscripten.h>
 #include <unistd.h>
 
@@ -22,12 +24,15 @@ EM_JS(int, ReadQueuedInput, (char* buffer, std::size_t capacity),
       { return KelvaraConsole.read(buffer >>> 0, capacity >>> 0); });
 EM_JS(void, WriteOutputBytes, (const char* bytes, std::size_t count),
       { KelvaraConsole.write(bytes >>> 0, count >>> 0); });
-// Returns once the tasks that were waiting, the input's among them, have run.
-EM_ASYNC_JS(void, YieldToEventLoop, (), { await KelvaraConsole.nextTask(); });
-EM_ASYNC_JS(void, AwaitQueuedInput, (int milliseconds),
-            { await KelvaraConsole.arrival(milliseconds); });
 
 }  // namespace
+
+extern "C" {
+// Returns once the tasks that were waiting, the input's among them, have run.
+void YieldToEventLoop();
+// Returns once input arrives or ends, at the latest after the given time.
+void AwaitQueuedInput(int milliseconds);
+}
 
 void OpenConsole() {}
 

@@ -56,8 +56,8 @@ Groups() {
         dist) echo engine cmake cross ;;
         ports) echo engine cmake test cross emulators ;;
         deb) echo deb ;;
-        web) echo web ;;
-        test-web) echo web browser ;;
+        web) echo web clang ;;
+        test-web) echo web clang browser ;;
         ci) echo engine clang cmake test bench format man cross emulators deb zip ;;
         *) return 1 ;;
     esac

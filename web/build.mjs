@@ -1,14 +1,14 @@
 // web/build.mjs: builds the page into the folder given (build/web, where the engine's build
-// left the module, kelvara.js and kelvara.wasm): esbuild bundles the page's script with
-// chess.js, cm-chessboard and the kelvara package, and its styles with the board's; the page,
-// its manifest and icons and the board's sprites are copied, and the service worker that keeps
-// them all for use offline is written. Then the kelvara package is packed beside them.
+// left the modules, kelvara.js and kelvara-asyncify.js, each with its .wasm): esbuild bundles the
+// page's script with chess.js, cm-chessboard and the kelvara package, and its styles with the
+// board's; the page, its manifest and icons and the board's sprites are copied, and the service
+// worker that keeps them all for use offline is written. Then the kelvara package is packed beside them.
 import { build } from 'esbuild';
 import { copyFileSync, existsSync, mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { WriteServiceWorker } from './offline.mjs';
-import { PackEngine } from './pack.mjs';
+import { ModuleFiles, PackEngine } from './pack.mjs';
 
 const source = dirname(fileURLToPath(import.meta.url));
 const target = process.argv[2];
@@ -16,8 +16,8 @@ if (!target) {
     console.error('usage: node web/build.mjs OUTPUT_FOLDER');
     process.exit(2);
 }
-// The package's script starts the module from beside itself, so beside the bundle.
-for (const file of ['kelvara.js', 'kelvara.wasm']) {
+// The package's script starts a module from beside itself, so beside the bundle.
+for (const file of ModuleFiles) {
     if (!existsSync(join(target, file))) {
         console.error(`${join(target, file)} is missing: the engine's module is built there first`);
         process.exit(1);

@@ -33,7 +33,11 @@ export function WriteServiceWorker(folder) {
     // The page's address is its folder; index.html is its name on the server.
     const urls = ['./', ...files.filter((file) => file !== 'index.html').map((file) => `./${file}`)];
     const worker = readFileSync(join(source, 'src/service-worker.js'), 'utf8');
-    const head = `const Build = '${build}';\nconst Files = ${JSON.stringify(urls)};\n`;
+    // Of the engine's two modules, the one that the page starts in this browser (as the
+    // package's browser.mjs picks it): the other is never fetched.
+    const head = `const Build = '${build}';\n` +
+        "const OtherModule = typeof WebAssembly.Suspending === 'function' ? './kelvara-asyncify.' : './kelvara.';\n" +
+        `const Files = ${JSON.stringify(urls)}.filter((file) => !file.startsWith(OtherModule));\n`;
     writeFileSync(join(folder, Worker), head + worker);
     return build;
 }

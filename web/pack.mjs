@@ -1,8 +1,8 @@
 // web/pack.mjs: packs the kelvara npm package into the folder given, where the engine's build
-// left the module (kelvara.js and kelvara.wasm): web/package's files and the module are put
-// together in a folder of their own and `npm pack` makes kelvara-<version>.tgz of them. The
-// package's one door to chessops, chess.mjs, goes in with chessops bundled into it, so that the
-// package installs and runs with nothing beside it.
+// left the modules (kelvara.js and kelvara-asyncify.js, each with its .wasm): web/package's files
+// and the modules are put together in a folder of their own and `npm pack` makes
+// kelvara-<version>.tgz of them. The package's one door to chessops, chess.mjs, goes in with
+// chessops bundled into it, so that the package installs and runs with nothing beside it.
 import { spawnSync } from 'node:child_process';
 import { chmodSync, copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -11,7 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { buildSync } from 'esbuild';
 
 const source = dirname(fileURLToPath(import.meta.url));
-const ModuleFiles = ['kelvara.js', 'kelvara.wasm'];
+export const ModuleFiles = ['kelvara.js', 'kelvara.wasm', 'kelvara-asyncify.js', 'kelvara-asyncify.wasm'];
 const Bundled = 'chess.mjs';
 
 // The version in the engine's identity, the one place it is written.

@@ -1,21 +1,26 @@
 // browser.mjs: the engine in a web worker of its own. Each message to the worker is one UCI
 // line and each message from it one output line. The module (kelvara.js, which fetches
 // kelvara.wasm from beside itself) is taken from beside this file, which a bundler leaves
-// beside the bundle, or from the URL that the option module gives.
+// beside the bundle, or from the URL that the option module gives. Where the browser cannot
+// suspend WebAssembly through promises (WebAssembly.Suspending) the module beside this file is
+// the slower build that waits without, kelvara-asyncify.js.
 import { Connect } from './dialogue.mjs';
+
+const ModuleName = typeof WebAssembly.Suspending === 'function' ? './kelvara.js' : './kelvara-asyncify.js';
 
 export { ParseInfo as parseInfo, PositionRefused } from './dialogue.mjs';
 
-// A module that fails to fetch kelvara.wasm fails inside the worker, where no event reaches
-// the page; an engine silent this long after its start has its kelvara.wasm asked for, so
-// that a missing one rejects the start. A healthy start answers well before, and asks nothing.
+// A module that fails to fetch its .wasm fails inside the worker, where no event reaches the
+// page; an engine silent this long after its start has its .wasm asked for, so that a missing
+// one rejects the start. A healthy start answers well before, and asks nothing.
 const SilentStartMs = 500;
 
-// What the server answered for kelvara.wasm, when that shows the module cannot start: an
-// error status, or a page in its place (a server that answers every address with its page).
+// What the server answered for the module's .wasm (beside it, under its name), when that shows
+// the module cannot start: an error status, or a page in its place (a server that answers every
+// address with its page).
 // A request that fails (offline, the file kept by a service worker) proves nothing.
 async function WasmProblem(moduleUrl) {
-    const url = new URL('kelvara.wasm', moduleUrl);
+    const url = new URL(moduleUrl.pathname.split('/').pop().replace(/\.js$/, '.wasm'), moduleUrl);
     let response;
     try {
         response = await fetch(url, { method: 'HEAD' });
@@ -33,7 +38,7 @@ async function WasmProblem(moduleUrl) {
 
 export function startEngine(options = {}) {
     const base = globalThis.document?.baseURI ?? location.href;
-    const moduleUrl = new URL(options.module ?? new URL('./kelvara.js', import.meta.url), base);
+    const moduleUrl = new URL(options.module ?? new URL(ModuleName, import.meta.url), base);
     let worker;
     try {
         worker = new Worker(moduleUrl, { name: 'kelvara' });

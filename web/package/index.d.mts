@@ -102,8 +102,9 @@ export interface Limits {
 export interface StartOptions {
     /**
      * The engine module, kelvara.js, with kelvara.wasm beside it. In a browser a URL (by default
-     * kelvara.js beside this package's script, which is beside the bundle once bundled); under
-     * Node a path or a file: URL (by default the package's own).
+     * the module beside this package's script, which is beside the bundle once bundled:
+     * kelvara.js where the browser has WebAssembly.Suspending, else kelvara-asyncify.js, each
+     * with its .wasm); under Node a path or a file: URL (by default the package's own).
      */
     module?: string | URL;
     /** Gets every output line from the start on, the id lines and "uciok" among them. */

@@ -12,7 +12,7 @@ import { build } from 'esbuild';
 import { build as viteBuild } from 'vite';
 import { LaunchChromium } from '../chromium.mjs';
 import { Serve } from '../serve.mjs';
-import { EngineVersion } from '../pack.mjs';
+import { EngineVersion, ModuleFiles } from '../pack.mjs';
 import { PositionRefused, startEngine } from '../package/node.mjs';
 import { Module } from './engine-process.mjs';
 import { ReadmePrograms } from './readme-programs.mjs';
@@ -267,7 +267,7 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
     after(() => rmSync(project, { recursive: true, force: true }));
 
     test('it holds the module and its declarations', () => {
-        for (const file of ['kelvara.js', 'kelvara.wasm', 'index.d.mts', 'README.md', 'package.json']) {
+        for (const file of [...ModuleFiles, 'index.d.mts', 'README.md', 'package.json']) {
             assert.ok(existsSync(join(project, 'node_modules/kelvara', file)), file);
         }
     });
@@ -390,7 +390,7 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
         const site = join(project, 'site');
         await build({ entryPoints: [join(project, 'main.js')], bundle: true, format: 'esm', outdir: site,
             logLevel: 'warning' });
-        for (const file of ['kelvara.js', 'kelvara.wasm']) {
+        for (const file of ModuleFiles) {
             copyFileSync(join(project, 'node_modules/kelvara', file), join(site, file));
         }
         mkdirSync(join(site, 'no-wasm'));
@@ -412,7 +412,7 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
             build: { outDir } });
         await ViteBuild('vite-bundled');
         mkdirSync(join(project, 'public'));
-        for (const file of ['kelvara.js', 'kelvara.wasm']) {
+        for (const file of ModuleFiles) {
             copyFileSync(join(project, 'node_modules/kelvara', file), join(project, 'public', file));
         }
         await ViteBuild('vite-public');

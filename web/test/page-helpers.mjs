@@ -30,11 +30,13 @@ export function UseBrowser() {
     return shared;
 }
 
-// A fresh page with its own engine, ready for input. Whatever the page throws or logs as an
-// error or a warning fails the test.
-export async function OpenPage(t, shared, { width = 1280, height = 800, colorScheme = 'light' } = {}) {
+// A fresh page with its own engine, ready for input, in a browser context that prepare may
+// set up first. Whatever the page throws or logs as an error or a warning fails the test.
+export async function OpenPage(t, shared,
+    { width = 1280, height = 800, colorScheme = 'light', prepare = async () => {} } = {}) {
     const context = await shared.browser.newContext({ viewport: { width, height }, colorScheme });
     t.after(() => context.close());
+    await prepare(context);
     const page = await context.newPage();
     const problems = [];
     page.on('pageerror', (error) => problems.push(`thrown: ${error.message}`));
