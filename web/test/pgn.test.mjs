@@ -51,7 +51,7 @@ test('a puzzle set with move number 0, and a file with a bad game, read game by 
     assert.deepEqual(bad.skipped, ['Game 2 (line 20): the move 5. Ke3 is not legal there']);
     for (const [text, skipped] of [
         ['[FEN "8/8/8/8/8/8/8/8 w - - 0 1"]\n\n*', 'Game 1 (line 1): its starting position (FEN) is not valid: there are no pieces on the board'],
-        ['1. e4 e5 (1... d5 2. exd5 Qxd6) 2. Nf3 *', 'Game 1 (line 1): the move 2... Qxd6 is not legal there'],
+        ['1. e4 e5 (1... d5 2. exd5 Ke7) 2. Nf3 *', 'Game 1 (line 1): the move 2... Ke7 is not legal there'],
     ]) assert.deepEqual(ReadPgnFile(text), { games: [], skipped: [skipped] });
     assert.deepEqual(ReadPgnFile(' \n'), { games: [], skipped: [] });
 });
