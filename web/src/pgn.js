@@ -4,7 +4,7 @@
 import { PgnParser, emptyHeaders, makeComment, parseComment } from 'chessops/pgn';
 import { parseSan } from 'chessops/san';
 import { makeUci } from 'chessops/util';
-import { MoveOfUci, PositionOf, ReadPosition, StartFen } from './rules.js';
+import { PositionOf, ReadPosition, StartFen } from './rules.js';
 import { GameTree } from './tree.js';
 
 // The tags every game has, in the order they come first.
@@ -226,11 +226,6 @@ function Wrap(tokens) {
     }
     lines.push(line);
     return lines.join('\n');
-}
-
-// The move in standard notation, '' where it is none of the position's.
-export function SanOf(fen, uci) {
-    return MoveOfUci(fen, uci)?.san ?? '';
 }
 
 // "0.35", "-1.20", "#3", "#-2": pawns or moves to mate, from White's side, as PGN's [%eval].

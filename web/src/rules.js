@@ -67,6 +67,11 @@ export function MoveOfUci(fen, uci) {
     };
 }
 
+// The move in standard notation, '' where it is none of the position's.
+export function SanOf(fen, uci) {
+    return MoveOfUci(fen, uci)?.san ?? '';
+}
+
 // The move given as { from, to, promotion } (squares by name, the piece by letter).
 export function MoveOfSquares(fen, { from, to, promotion }) {
     return MoveOfUci(fen, `${from}${to}${promotion ?? ''}`);

@@ -77,6 +77,11 @@ export class GameTree {
         return this.path(node).slice(1).map((at) => at.uci);
     }
 
+    // What the main line is: its starting position and moves, as one text.
+    mainLineKey() {
+        return [this.startFen, ...this.moves(this.line(this.root).at(-1))].join(' ');
+    }
+
     // How the line to the node ends by the rules, or null.
     end(node) {
         return LineEnd(this.path(node).map((at) => at.fen));
