@@ -10,8 +10,8 @@ import {
 } from './page-helpers.mjs';
 
 const shared = UseBrowser();
-// Black's king stands in check with White to move: chess.js takes it, the engine does not.
-const RefusedFen = '4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1';
+// Seventeen men of a side: the rules of the board allow it, the engine does not.
+const RefusedFen = 'k7/8/8/8/8/PPPPPPPP/PPPPPPPP/K7 w - - 0 1';
 
 test('the clock flags the person the moment their time runs out, before any move', async (t) => {
     const page = await OpenPage(t, shared);
@@ -35,7 +35,7 @@ test('a position the engine refuses is not taken: the board and the analysis kee
     await page.fill('#fen', RefusedFen);
     await page.press('#fen', 'Enter');
     await page.waitForFunction(() => !document.getElementById('message').hidden);
-    assert.match(await page.textContent('#message'), /side not to move is in check.*Still on r1bqkbnr\//);
+    assert.match(await page.textContent('#message'), /^The engine refused the position: illegal FEN: more men than a game can produce\. Still on r1bqkbnr\//);
     assert.equal(await BoardPlacement(page), placement);
     // The analysis of the last good position goes on, its lines and answer moves of that position.
     const depth = await AnalysisDepth(page);
