@@ -47,8 +47,11 @@ export async function OpenPage(t, shared, { width = 1280, height = 800, colorSch
     return page;
 }
 
+// Clicks the square as a person does, the board scrolled into view first.
 export async function ClickSquare(page, square) {
-    const box = await page.locator(`#board rect[data-square=${square}]`).boundingBox();
+    const rect = page.locator(`#board rect[data-square=${square}]`);
+    await rect.scrollIntoViewIfNeeded();
+    const box = await rect.boundingBox();
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
 }
 
