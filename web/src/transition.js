@@ -12,7 +12,6 @@ import { SaveSettings } from './settings.js';
 
 // The lines of the engine's output the page keeps for its log.
 const LogLines = 12;
-let nextCheck = 0;
 
 // Changes the state by the action. dispatch(action) is for what reports later (the clock).
 export function Transition(state, action, dispatch) {
@@ -83,7 +82,7 @@ export function Transition(state, action, dispatch) {
             // The position typed last is the one wanted: one still waiting for the engine is not.
             state.check = null;
             if (read.fen === Shown(state).fen) Transition(state, { type: 'analyse' }, dispatch);
-            else state.check = { id: ++nextCheck, fen: read.fen, then: { type: 'set-up', fen: read.fen } };
+            else state.check = { id: ++state.checks, fen: read.fen, then: { type: 'set-up', fen: read.fen } };
             return;
         }
         case 'position-accepted': {
@@ -479,7 +478,7 @@ function PickGame(state, index, dispatch) {
     const game = file?.games[index];
     if (!game) return;
     if (Ask(state, { type: 'pgn-pick', index }, 'End the game against Kelvara to load this one?')) return;
-    state.check = { id: ++nextCheck, fen: game.tree.startFen, then: { type: 'pgn-show', index } };
+    state.check = { id: ++state.checks, fen: game.tree.startFen, then: { type: 'pgn-show', index } };
 }
 
 function ShowGame(state, index) {
