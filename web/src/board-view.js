@@ -1,22 +1,22 @@
 // web/src/board-view.js: the board as cm-chessboard draws it, with its extensions: the last
 // move and a king in check as markers, the best move as an arrow, legal-move dots while a piece
 // is picked up, the promotion dialog, and the accessibility extension's keyboard input and
-// screen-reader texts. It shows what it is given and reports the moves a person makes.
+// screen-reader texts. It shows what it is given and reports the moves a person makes, as UCI
+// text; the legal moves come from rules.js.
 import { Chessboard, COLOR, FEN, INPUT_EVENT_TYPE } from 'cm-chessboard/src/Chessboard.js';
 import { Accessibility } from 'cm-chessboard/src/extensions/accessibility/Accessibility.js';
 import { Arrows, ARROW_TYPE } from 'cm-chessboard/src/extensions/arrows/Arrows.js';
 import { Markers, MARKER_TYPE } from 'cm-chessboard/src/extensions/markers/Markers.js';
 import { PromotionDialog, PROMOTION_DIALOG_RESULT_TYPE } from 'cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
+import { LegalMovesFrom } from './rules.js';
 
 const LastMoveMarker = MARKER_TYPE.square;
 const CheckMarker = MARKER_TYPE.circleDangerFilled;
 const BestMoveArrow = ARROW_TYPE.info;
 
 export class BoardView {
-    // `legalMoves(square)` gives chess.js's verbose moves from the square in the shown position;
-    // `onMove({from, to, promotion})` plays one and says whether it was taken.
-    constructor(element, { legalMoves, onMove }) {
-        this.legalMoves = legalMoves;
+    // `onMove(uci)` is called with each move a person makes.
+    constructor(element, { onMove }) {
         this.onMove = onMove;
         this.board = new Chessboard(element, {
             position: FEN.start,
@@ -38,14 +38,41 @@ export class BoardView {
         // The board turns one way at a time: a turn asked for while another runs waits for it,
         // so that quick changes never drop one.
         this.turning = Promise.resolve();
+        // A move a person makes ends with the board's own slide of the piece; a position shown
+        // meanwhile would take the piece it is moving, so it waits for the slide.
+        this.moving = Promise.resolve();
+        this.sliding = false;
+        this.promotion = null;
+        // The board listens for the release of the button anywhere on the page until its slide
+        // is done, and a release elsewhere (a click on the move list) would cancel the move it
+        // is finishing: such a release is not the board's.
+        for (const type of ['mouseup', 'touchend']) {
+            window.addEventListener(type, (event) => {
+                if (this.sliding && !element.contains(event.target)) event.stopPropagation();
+            }, true);
+        }
         this.inputColour = null;
+        // After a move made with the mouse, the keys are the move list's again, not the
+        // board's square cursor.
+        element.addEventListener('pointerup', () => {
+            if (element.contains(document.activeElement)) document.activeElement.blur();
+        });
     }
 
     // Shows the position: `lastMove` {from, to} and `check` (the square of a king in check)
-    // marked, the arrow of `bestMove` (UCI text) if any. Resolves once the pieces stand.
-    show({ fen, lastMove, check, bestMove, animate = true }) {
+    // marked, the arrow of `bestMove` (UCI text) if any; `input` the colour a person may move
+    // (null for none). Resolves once the pieces stand.
+    show(view) {
+        // Another position takes the place of one whose promotion was being chosen.
+        if (this.promotion && view.fen !== this.fen) this.promotion.cancel();
+        this.shown = this.moving.then(() => this.draw(view));
+        return this.shown;
+    }
+
+    draw({ fen, lastMove, check, bestMove, animate = true, input = null }) {
         const board = this.board;
         this.fen = fen;
+        this.allowInput(input);
         const shown = board.setPosition(fen, animate);
         board.removeMarkers(LastMoveMarker);
         board.removeMarkers(CheckMarker);
@@ -54,11 +81,16 @@ export class BoardView {
             board.addMarker(LastMoveMarker, lastMove.to);
         }
         if (check) board.addMarker(CheckMarker, check);
-        this.showBestMove(bestMove);
+        this.drawBestMove(bestMove);
         return shown;
     }
 
+    // The arrow of the move (UCI text), none for ''.
     showBestMove(move) {
+        this.moving.then(() => this.drawBestMove(move));
+    }
+
+    drawBestMove(move) {
         const shown = this.board.getArrows(BestMoveArrow)[0];
         if (move && shown && shown.from + shown.to === move.slice(0, 4)) return;
         this.board.removeArrows(BestMoveArrow);
@@ -85,26 +117,75 @@ export class BoardView {
         if (colour) this.board.enableMoveInput((event) => this.input(event), colour === 'w' ? COLOR.white : COLOR.black);
     }
 
+    // The move is the page's at once (a key pressed right after it acts on it), but what the
+    // page shows next waits for the board to end its own slide of the piece and the steps it
+    // takes after it: the board's queue of positions answers in order, and its steps run before
+    // the next task.
+    take(uci) {
+        const board = this.board;
+        this.sliding = true;
+        this.moving = new Promise((resolve) => {
+            // Once the board has queued its slide, after this input event.
+            setTimeout(() => board.setPosition(board.getPosition(), false).then(() => setTimeout(() => {
+                this.sliding = false;
+                resolve();
+            })));
+        });
+        this.onMove(uci);
+    }
+
+    // The piece comes from the board's dialog; cancelling it puts back the position. Until it
+    // is chosen the board is the dialog's, as during a slide.
+    promote(move, colour) {
+        const board = this.board;
+        let settle;
+        this.sliding = true;
+        this.moving = new Promise((resolve) => {
+            settle = resolve;
+        });
+        const finish = (uci) => {
+            this.promotion = null;
+            if (uci) {
+                this.take(uci);
+                settle(this.moving);
+                return;
+            }
+            board.setPosition(this.fen, false);
+            this.sliding = false;
+            settle();
+        };
+        this.promotion = {
+            cancel: () => {
+                // The dialog has no call to close it but its own state.
+                board.getExtension(PromotionDialog).setDisplayState('hidden');
+                finish(null);
+            },
+        };
+        board.showPromotionDialog(move.slice(2, 4), colour === 'w' ? COLOR.white : COLOR.black, (result) => {
+            if (!this.promotion) return;
+            finish(result.type === PROMOTION_DIALOG_RESULT_TYPE.pieceSelected ? move + result.piece[1] : null);
+        });
+    }
+
     input(event) {
         const board = this.board;
+        const legalMoves = (square) => LegalMovesFrom(this.fen, square);
         switch (event.type) {
             case INPUT_EVENT_TYPE.moveInputStarted: {
-                const moves = this.legalMoves(event.squareFrom);
+                const moves = legalMoves(event.squareFrom);
                 board.removeLegalMovesMarkers();
                 board.addLegalMovesMarkers(moves);
                 return moves.length > 0;
             }
             case INPUT_EVENT_TYPE.validateMoveInput: {
                 board.removeLegalMovesMarkers();
-                const moves = this.legalMoves(event.squareFrom).filter((move) => move.to === event.squareTo);
+                const moves = legalMoves(event.squareFrom).filter((move) => move.to === event.squareTo);
                 if (moves.length === 0) return false;
-                if (!moves[0].promotion) return this.onMove({ from: event.squareFrom, to: event.squareTo });
-                // The piece comes from the board's dialog; cancelling it puts back the position.
-                board.showPromotionDialog(event.squareTo, moves[0].color === 'w' ? COLOR.white : COLOR.black, (result) => {
-                    const taken = result.type === PROMOTION_DIALOG_RESULT_TYPE.pieceSelected &&
-                        this.onMove({ from: event.squareFrom, to: event.squareTo, promotion: result.piece[1] });
-                    if (!taken) board.setPosition(this.fen, false);
-                });
+                if (!moves[0].promotion) {
+                    this.take(event.squareFrom + event.squareTo);
+                    return true;
+                }
+                this.promote(event.squareFrom + event.squareTo, moves[0].color);
                 return true;
             }
             case INPUT_EVENT_TYPE.moveInputCanceled:

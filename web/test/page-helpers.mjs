@@ -31,7 +31,8 @@ export function UseBrowser() {
 }
 
 // A fresh page with its own engine, ready for input, in a browser context that prepare may
-// set up first. Whatever the page throws or logs as an error or a warning fails the test.
+// set up first. Whatever the page throws or logs as an error or a warning fails the test;
+// page.problems lists them as they come.
 export async function OpenPage(t, shared,
     { width = 1280, height = 800, colorScheme = 'light', prepare = async () => {} } = {}) {
     const context = await shared.browser.newContext({ viewport: { width, height }, colorScheme });
@@ -44,20 +45,22 @@ export async function OpenPage(t, shared,
         if (['error', 'warning'].includes(message.type())) problems.push(`${message.type()}: ${message.text()}`);
     });
     t.after(() => assert.deepEqual(problems, [], 'the page logged errors or warnings'));
+    page.problems = problems;
     await page.goto(shared.address);
     await page.waitForSelector('body[data-engine=ready]', { timeout: 15000 });
     return page;
 }
 
+// Clicks the square as a person does, the board scrolled into view first.
 export async function ClickSquare(page, square) {
+    await page.locator('#board').scrollIntoViewIfNeeded();
     const box = await page.locator(`#board rect[data-square=${square}]`).boundingBox();
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
 }
 
-// The placement field of the FEN of what the board shows, once its pieces stand still (the
-// same on two looks longer apart than a move's animation).
-export async function BoardPlacement(page) {
-    const Look = () => page.evaluate(() => {
+// The placement field of the FEN of what the board shows now, its pieces moving or not.
+export function PlacementNow(page) {
+    return page.evaluate(() => {
         const rows = [];
         for (let rank = 8; rank >= 1; --rank) {
             let row = '';
@@ -76,6 +79,12 @@ export async function BoardPlacement(page) {
         }
         return rows.join('/');
     });
+}
+
+// The placement field of the FEN of what the board shows, once its pieces stand still (the
+// same on two looks longer apart than a move's animation).
+export async function BoardPlacement(page) {
+    const Look = () => PlacementNow(page);
     let last = await Look();
     for (;;) {
         await page.waitForTimeout(250);
