@@ -46,6 +46,12 @@ constexpr std::size_t FuzzHashBuckets = 1024;
 // The whole record is checked once in this many moves on average.
 constexpr std::uint64_t MeanFullCheckGap = 32;
 
+// A line of the script that the engine runs, with its command.
+struct ScriptLine {
+    std::string text;
+    Command command;
+};
+
 // What the session's lines have said: the searches asked for and not yet answered, the progress
 // of the one in hand, the key of the position each "bestmove" answered and the "readyok" count.
 struct Session {
@@ -132,30 +138,31 @@ bool IsDeepPerft(std::string_view line) {
     return number.whole && number.value > MaxPerftDepth;
 }
 
-// A line of the script that the engine runs, with its command.
-struct ScriptLine {
-    std::string text;
-    Command command;
-};
-
-// The script: the lines of the input as the console frames them, up to the first "quit" (the
-// console reads the end of the input as one), with a node limit on every search. "bench" runs
-// a fixed search of seconds, a deep perft counts for long and the hash option resizes the
-// table; none of them is kept, nor the searches past the first MaxSearches.
-std::vector<ScriptLine> Script(std::string_view bytes) {
+// The lines of the bytes as the console frames them, up to the first "quit" (the console reads
+// the end of the input as one).
+std::vector<std::string> FramedLines(std::string_view bytes) {
     memoryConsole.input = bytes;
     memoryConsole.inputRead = 0;
     memoryConsole.lineRead = nullptr;  // these are not yet the engine's commands
     InitConsole();
+    std::vector<std::string> lines;
+    do {
+        Require(InputAvailable(), "input from memory is always available");
+        lines.push_back(ReadInput());
+        for (const char byte : lines.back())
+            Require(static_cast<unsigned char>(byte) >= 32, "a line holds no control bytes",
+                    lines.back());
+    } while (ClassifyCommand(lines.back()) != Command::Quit);
+    return lines;
+}
+
+// The script: the framed lines of the input, with a node limit on every search. "bench" runs a
+// fixed search of seconds, a deep perft counts for long and the hash option resizes the table;
+// none of them is kept, nor the searches past the first MaxSearches.
+std::vector<ScriptLine> Script(std::string_view bytes) {
     std::vector<ScriptLine> script;
     int searches = 0;
-    for (;;) {
-        Require(InputAvailable(), "input from memory is always available");
-        std::string line = ReadInput();
-        for (const char byte : line)
-            Require(static_cast<unsigned char>(byte) >= 32, "a line holds no control bytes", line);
-        Require(line.empty() || (line.front() != ' ' && line.back() != ' '), "a line is trimmed",
-                line);
+    for (std::string& line : FramedLines(bytes)) {
         const Command command = ClassifyCommand(line);
         if (command == Command::Bench) continue;
         if (command == Command::Perft && IsDeepPerft(line)) continue;
@@ -167,8 +174,8 @@ std::vector<ScriptLine> Script(std::string_view bytes) {
             ++searches;
         }
         script.push_back({std::move(line), command});
-        if (command == Command::Quit) return script;
     }
+    return script;
 }
 
 // A line read while no search is open follows a finished command: the game position must be
@@ -228,6 +235,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The engine on the script, as the program runs it
     std::string joined;
     for (const ScriptLine& line : script) joined.append(line.text).push_back('\n');
+    // The model below reads the script's lines; the engine, framing the joined text itself,
+    // must read the same ones.
+    const std::vector<std::string> reframed = FramedLines(joined);
+    Require(std::equal(
+                reframed.begin(), reframed.end(), script.begin(), script.end(),
+                [](const std::string& text, const ScriptLine& line) { return text == line.text; }),
+            "the joined script frames into its own lines", joined);
     memoryConsole.input = joined;
     memoryConsole.inputRead = 0;
     memoryConsole.lineRead = CheckLineRead;

@@ -13,6 +13,7 @@
 #include "board/attacks.h"
 #include "board/move.h"
 #include "eval/Evaluation.h"
+#include "eval/params.h"
 #include "hash/hash.h"
 
 namespace kelvara {
@@ -136,14 +137,14 @@ void RestrictRootMoves(SearchControl& control, MoveList& rootList) {
         control.hooks.writeLine("info string searchmoves names no legal move; searching all moves");
 }
 
-std::string ReportLine(const SearchControl& control, const Position& position, int iteration,
+std::string ReportLine(const SearchControl& control, Position& position, int iteration,
                        std::uint32_t elapsed, Score score, const PvLine& pv) {
     const std::uint64_t nodes = control.state.nodeCount;
     const std::uint64_t nps = elapsed == 0 ? 0 : nodes / elapsed * 1000;
     std::string line = "info depth " + std::to_string(iteration) + " time " +
                        std::to_string(elapsed) + " nodes " + std::to_string(nodes) + " nps " +
                        std::to_string(nps) + ScoreText(score) + " pv ";
-    const int moves = MovesWithinFiftyMoveRule(position, pv);
+    const int moves = MovesBeforeGameEnd(position, pv);
     for (int i = 0; i < moves; ++i) line += MoveToText(pv.moves[i]) + " ";
     return line;
 }
@@ -781,21 +782,31 @@ Depth SearchExtension(const Position& position, const MoveList& list, Move move,
     return std::min(ext, MaxExtension);
 }
 
-// The pawns are followed from square to square; the move that leaves the clock at the limit
-// ends the line, and any later move belongs to a game that is already drawn.
-int MovesWithinFiftyMoveRule(const Position& position, const PvLine& line) {
-    Bitboard pawns = position.pieceBB[Pawn] | position.pieceBB[-Pawn];
-    int clock = position.halfmoveClock;
-    for (int i = 0; i < line.count; ++i) {
-        const Move move = line.moves[i];
-        const Bitboard from = SquareMask[MoveFrom(move)], to = SquareMask[MoveTo(move)];
-        const bool pawnMove = (pawns & from) != 0;
-        clock = pawnMove || IsCapture(move) ? 0 : clock + 1;
-        pawns &= ~(from | to);
-        if (pawnMove && MovePromotion(move) == 0) pawns |= to;
-        if (clock >= FiftyMoveLimit) return i + 1;
+bool IsDeadPosition(const Position& position) {
+    const Bitboard heavyOrPawns = position.pieceBB[Pawn] | position.pieceBB[-Pawn] |
+                                  position.pieceBB[Rook] | position.pieceBB[-Rook] |
+                                  position.pieceBB[Queen] | position.pieceBB[-Queen];
+    if (heavyOrPawns != 0) return false;
+    const Bitboard knights = position.pieceBB[Knight] | position.pieceBB[-Knight];
+    const Bitboard bishops = position.pieceBB[Bishop] | position.pieceBB[-Bishop];
+    // A lone knight, or bishops that all run on one colour of square: no king can be mated.
+    if (bishops == 0) return PopCount(knights) <= 1;
+    return knights == 0 && ((bishops & LightSquares) == 0 || (bishops & DarkSquares) == 0);
+}
+
+// The line is played on the position and taken back: the move after which the game is over
+// by the fifty-move rule or by a dead position ends it.
+int MovesBeforeGameEnd(Position& position, const PvLine& line) {
+    UndoRecord undo[PvCapacity];
+    int played = 0;
+    bool over = false;
+    while (played < line.count && !over) {
+        PlayMove(position, line.moves[played], undo[played]);
+        ++played;
+        over = position.halfmoveClock >= FiftyMoveLimit || IsDeadPosition(position);
     }
-    return line.count;
+    for (int i = played - 1; i >= 0; --i) UnmakeMove(position.sideToMove ^ 1, position, undo[i]);
+    return played;
 }
 
 bool IsPassedPawnPush(const Position& position, Move move) {

@@ -178,10 +178,15 @@ Depth SearchExtension(const Position& position, const MoveList& list, Move move,
                       bool pvNode, bool givesCheck, bool& danger);
 bool IsPassedPawnPush(const Position& position, Move move);
 
+// Whether neither side can ever mate: no pawn, rook or queen, and either at most one knight
+// and no bishop, or no knight and bishops on squares of one colour only.
+bool IsDeadPosition(const Position& position);
 // The number of moves of the line, from the position, that the game can still see: the line
-// ends with the move after which the fifty-move rule draws (the halfmove clock reaching 100;
-// pawn moves and captures reset it). The search goes on past that draw, the reports do not.
-int MovesWithinFiftyMoveRule(const Position& position, const PvLine& line);
+// ends with the move after which the game is drawn, by the fifty-move rule (the halfmove clock
+// reaching 100; pawn moves and captures reset it) or by a dead position, as it ends at a mate.
+// The search goes on past those draws, the reports do not. The position is given back as it
+// came.
+int MovesBeforeGameEnd(Position& position, const PvLine& line);
 
 // The score part of an "info" line: " score cp N" or " score mate N".
 std::string ScoreText(Score score);

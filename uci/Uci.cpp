@@ -360,18 +360,29 @@ void SetPositionCommand(std::string_view line, Engine& engine) {
         head = line.substr(0, movesAt);
         movesText = line.substr(movesAt + 5);
     }
+    // "position startpos" or "position fen <FEN>", each with its moves. Any other word where
+    // the base position is named would leave the game to a guess: it is refused like a broken
+    // FEN, and the game stays as it was.
+    std::string_view rest = head;
+    NextWord(rest);  // "position"
+    const std::string_view base = NextWord(rest);
     std::string why;
-    const std::size_t fenAt = FindWord(head, "fen");
-    if (fenAt == std::string_view::npos) {
+    bool accepted = true;
+    if (base == "startpos" && Trimmed(rest).empty()) {
         SetFromFen(StartFen, engine.position);
         engine.fullmoveNumber = 1;
-    } else {
+    } else if (base == "fen") {
         // The text after the word, its blanks as they came: the FEN reader splits the fields.
-        const std::string_view fenText = head.substr(fenAt + 3);
-        if (!SetGameFromFen(engine, fenText, why)) {
-            WriteLine("info string position ignored: " + why);
-            return;
-        }
+        accepted = SetGameFromFen(engine, rest, why);
+    } else {
+        const std::string_view word = base == "startpos" ? NextWord(rest) : base;
+        why = word.empty() ? std::string("no startpos or fen")
+                           : "'" + Echo(word) + "' where startpos or fen belongs";
+        accepted = false;
+    }
+    if (!accepted) {
+        WriteLine("info string position ignored: " + why);
+        return;
     }
     ApplyMoveList(engine, movesText);
 }

@@ -558,9 +558,9 @@ TEST_F(Search, RootMovesAreNamedOnlyInLongSearches) {
     }
 }
 
-// The reported line ends where the fifty-move rule ends the game: with the move that brings
-// the halfmove clock to 100, which pawn moves and captures reset.
-TEST_F(Search, LinesAreReportedUpToTheFiftyMoveDraw) {
+// The reported line ends where the game is drawn: with the move that brings the halfmove clock
+// to 100, which pawn moves and captures reset, or that leaves no side a way to mate.
+TEST_F(Search, LinesAreReportedUpToTheDraw) {
     struct Case {
         const char* fen;
         const char* line;
@@ -572,10 +572,16 @@ TEST_F(Search, LinesAreReportedUpToTheFiftyMoveDraw) {
         {"8/8/8/4k3/8/8/4K3/4R3 w - - 99 80", "e2f1 e5d4 f1e2 d4e5", 1},
         {"8/8/8/4k3/8/8/4K3/4R3 w - - 120 80", "e2f1 e5d4", 1},  // over already: one move
         {"8/8/8/4k3/8/8/4K3/4R3 w - - 0 80", "e2f1 e5d4 f1e2 d4e5", 4},
-        {"4k3/8/8/8/8/8/4P3/4K3 w - - 99 80", "e2e4 e8d8 e1d2 d8e8", 4},  // a pawn move
-        {"4k3/4p3/8/8/8/8/8/4K3 b - - 99 80", "e7e5 e1d1 e8d8 d1c1", 4},  // black's pawn
-        {"4k3/8/8/8/8/8/4r3/4K3 w - - 99 80", "e1e2 e8d7 e2d3 d7e6", 4},  // a capture
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 99 80", "e2e4 e8d8 e1d2 d8e8", 4},   // a pawn move
+        {"4k3/4p3/8/8/8/8/8/4K3 b - - 99 80", "e7e5 e1d1 e8d8 d1c1", 4},   // black's pawn
+        {"4k3/8/8/8/8/8/4r3/4K2R w - - 99 80", "e1e2 e8d7 e2d3 d7e6", 4},  // a capture
         {"4k3/8/8/8/8/8/4r3/4K3 w - - 99 80", "e1d1 e2e1 d1e1 e8d7", 1},
+        {"8/8/7k/7R/8/8/8/2K5 b - - 0 93", "h6h5 c1d2 h5g4", 1},             // bare kings
+        {"4k3/8/8/8/8/8/4r3/3BK3 w - - 0 80", "e1e2 e8d7 e2d3", 1},          // a lone bishop
+        {"4k3/b7/8/8/8/8/4r3/2B1K3 w - - 0 80", "e1e2 e8d7 e2d3", 1},        // bishops, one colour
+        {"4k3/1b6/8/8/8/8/4r3/2B1K3 w - - 0 80", "e1e2 e8d7 e2d3 d7e6", 4},  // and both colours
+        {"4k3/8/8/8/8/8/4q3/3NK3 w - - 0 80", "e1e2 e8d7 e2d3", 1},          // a lone knight
+        {"4k3/8/8/8/8/8/4q3/3NKN2 w - - 0 80", "e1e2 e8d7 e2d3", 3},         // two knights
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " / " + c.line);
@@ -588,7 +594,9 @@ TEST_F(Search, LinesAreReportedUpToTheFiftyMoveDraw) {
             ASSERT_TRUE(IsLegal(replayed, played.moves[played.count])) << word;
             Play(replayed, played.moves[played.count++]);
         }
-        EXPECT_EQ(MovesWithinFiftyMoveRule(position, played), c.moves);
+        const std::uint64_t key = position.hashKey;
+        EXPECT_EQ(MovesBeforeGameEnd(position, played), c.moves);
+        EXPECT_EQ(position.hashKey, key);  // the line is taken back
     }
 }
 

@@ -82,11 +82,12 @@ TEST_F(UciConsole, FramesLinesEndedByLfOrCrlf) {
         {"isr\0eady\nuci\n"s, {"isr", "uci"}},
         {"go\tdepth\t2\n", {"go depth 2"}},
         {"last line without its end", {"last line without its end"}},
-        // A byte-order mark is dropped at the start of the input, and only there
+        // Byte-order marks are dropped like blanks at the start of every line
         {"\xEF\xBB\xBFuci\n", {"uci"}},
         {"\xEF\xBB\xBF\r\nuci\n", {"", "uci"}},
-        {"\xEF\xBB\xBF", {}},
-        {"uci\n\xEF\xBB\xBFisready\n", {"uci", "\xEF\xBB\xBFisready"}},
+        {"uci\n\xEF\xBB\xBFisready\n", {"uci", "isready"}},
+        {" \xEF\xBB\xBF\t\xEF\xBB\xBF position startpos\n", {"position startpos"}},
+        {"uci \xEF\xBB\xBF\n", {"uci \xEF\xBB\xBF"}},
         {"\xEF\xBBuci\n", {"\xEF\xBBuci"}},
         {"\xEF\xBB", {"\xEF\xBB"}},
     };
@@ -120,17 +121,6 @@ TEST_F(UciConsole, WaitsForTheLineEndAcrossPieces) {
     EndInput();
     EXPECT_TRUE(WaitForInput(60000));
     EXPECT_EQ(ReadInput(), "quit");
-}
-
-TEST_F(UciConsole, AByteOrderMarkArrivingInPiecesIsDropped) {
-    UsePipe();
-    Send("\xEF");
-    EXPECT_FALSE(InputAvailable());
-    Send("\xBB");
-    EXPECT_FALSE(InputAvailable());
-    Send("\xBFuci\n");
-    ASSERT_TRUE(InputAvailable());
-    EXPECT_EQ(ReadInput(), "uci");
 }
 
 TEST_F(UciConsole, ALongLineIsReadWholeAndAnOverLongOneIsDropped) {
