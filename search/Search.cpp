@@ -74,16 +74,14 @@ int NonPawnPieces(const Position& position) {
     return position.pieceCount[position.sideToMove] + 1;
 }
 
-// Every node counts itself. The input is read only every so many nodes (the time manager
-// brings that poll forward to the node limit, so "go nodes" stops on its count), but the clock
-// is read far more often: at fast time controls the budget can be a few milliseconds, less than
-// a poll interval takes, and a search must never run past it. An offline search (the bench)
-// reads no input, so that a closed or busy input cannot change its node count.
+// Every node counts itself. The input is read only every so many nodes (the countdown comes
+// forward to the node limit, so "go nodes" stops on its count), but the limits are tested far
+// more often: at fast time controls the budget can be a few milliseconds, less than a poll
+// interval takes, and a search must never run past it. An offline search (the bench) reads no
+// input, so that a closed or busy input cannot change its node count.
 inline void CountNode(SearchControl& control) {
     ++control.state.nodeCount;
-    if ((control.state.nodeCount & ClockCheckMask) == 0 &&
-        control.hooks.tick() - control.budget.startTick >= control.budget.allottedTime)
-        control.state.stopSearch = true;
+    if ((control.state.nodeCount & ClockCheckMask) == 0) CheckSearchLimits(control);
     CountTowardsPoll(control);
 }
 
@@ -169,6 +167,24 @@ void ResetSearchCounters(SearchControl& control) {
     control.state.pollCountdown = CountdownToNextPoll(control);
 }
 
+void CheckSearchLimits(SearchControl& control) {
+    const SearchBudget& budget = control.budget;
+    const std::uint64_t nodeLimit = control.limits.nodeLimit;
+    if (control.hooks.tick() - budget.startTick >= budget.allottedTime ||
+        (nodeLimit != 0 && control.state.nodeCount >= nodeLimit))
+        control.state.stopSearch = true;
+}
+
+void ApplyPonderhit(SearchBudget& budget) {
+    if (!budget.pondering) return;
+    // The opponent played the expected move: the clock budget applies from now on, counted
+    // from the start of the search, so the time spent pondering is used up.
+    budget.allottedTime = budget.savedAllottedTime;
+    budget.maximumTime = budget.savedMaximumTime;
+    budget.startAllottedTime = budget.allottedTime;
+    budget.pondering = false;
+}
+
 // The first poll comes no later than the node limit, so "go nodes" stops on the count.
 int CountdownToNextPoll(const SearchControl& control) {
     if (control.limits.nodeLimit == 0 || control.state.nodeCount >= control.limits.nodeLimit)
@@ -215,7 +231,6 @@ Score IterativeDeepening(Position& position, HistoryTables& tables, SearchContro
     MoveList rootList;
     BuildRootMoves(position, rootList);
     RestrictRootMoves(control, rootList);
-    budget.startTick = control.hooks.tick();
     Score score = -MateScore, previousScore = -MateScore;
     budget.startAllottedTime = budget.allottedTime;
     SearchRun run{position, tables, control, {}};

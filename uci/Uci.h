@@ -164,13 +164,10 @@ SearchControl NewSearchControl(PendingInput& pending);
 void AllocateTime(SearchBudget& budget, const Position& position, const ClockValues& values);
 // "go ponder": keeps the clock budget aside for "ponderhit" and searches on the ponder budget.
 void StartPondering(SearchBudget& budget);
-// "ponderhit": the kept clock budget takes over, counted from the start of the search; outside
-// pondering nothing changes.
-void ApplyPonderhit(SearchBudget& budget);
 // Caps both budgets at the given time and switches the early stop off.
 void SetMoveTime(SearchControl& control, std::int64_t milliseconds);
-// The search's poll: checks the clock and the node limit and reads the input lines waiting, up
-// to the one that ends the search.
+// The search's poll: reads the input lines waiting, up to the one that ends the search, then
+// has the search test its limits (CheckSearchLimits).
 void PollInput(SearchControl& control, PendingInput& pending);
 // Acts on one line read while a search runs or waits; true when the line ends a wait
 // ("stop", "quit", "ponderhit").

@@ -468,6 +468,22 @@ TEST_F(Search, SameSearchGivesTheSameNodesScoreAndLine) {
     }
 }
 
+// A search without a poll stops on its node limit too, with a legal answer: at the count, and
+// the nodes that unwind after it are few.
+TEST_F(Search, AnOfflineSearchStopsOnItsNodeLimit) {
+    for (const std::uint64_t limit : {1u, 3000u, 2 * PollInterval + 5u}) {
+        SCOPED_TRACE(limit);
+        HashClear();
+        Set(Varied[1]);
+        control.limits.nodeLimit = limit;
+        SearchToDepth(0);
+        EXPECT_GE(control.state.nodeCount, limit);
+        EXPECT_LT(control.state.nodeCount, limit + PollInterval);
+        ASSERT_GE(pv.count, 1);
+        ExpectLegalLine();
+    }
+}
+
 TEST_F(Search, SearchmovesRestrictsTheRootUnlessItNamesNoLegalMove) {
     Set("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     control.limits.searchMoves[0] = TextToMove("a2a3", position);
