@@ -117,16 +117,6 @@ const char* IncrementalFault(const Position& position) {
     return nullptr;
 }
 
-// Reports a broken invariant itself, with the check that found it, rather than through the
-// make's assertion.
-const char* SampledMoveCheck(const Position& position) {
-    const bool full = --sample.countdown == 0;
-    if (full) sample.countdown = NextFullCheckGap();
-    RequireNoFault(full ? PositionFault(position) : IncrementalFault(position),
-                   full ? "the whole record, at a sampled move" : "the cheap check, at a move");
-    return nullptr;
-}
-
 bool HasHashOption(std::string_view line) {
     return LowerCase(line).find("hash") != std::string::npos;
 }
@@ -203,13 +193,24 @@ void CheckWrite(std::string_view bytes) {
 }
 
 }  // namespace
+
+// The check after every move of this target, in place of the library's (board/Invariants.h).
+// It reports a broken invariant itself, with the check that found it, rather than through the
+// make's assertion.
+const char* MoveCheckFault(const Position& position) {
+    const bool full = --sample.countdown == 0;
+    if (full) sample.countdown = NextFullCheckGap();
+    RequireNoFault(full ? PositionFault(position) : IncrementalFault(position),
+                   full ? "the whole record, at a sampled move" : "the cheap check, at a move");
+    return nullptr;
+}
+
 }  // namespace kelvara
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using namespace kelvara;
     InitEngine();
     ResetEngine(engine);
-    positionChecks.afterMove = SampledMoveCheck;
     Require(HashResize(FuzzHashBuckets) == FuzzHashBuckets, "the small table is allocated");
     // The output and the answered keys keep their room from one input to the next: an input
     // that needs more frees the smaller block it outgrows, so that the fuzzer sees as many
