@@ -18,6 +18,7 @@
 
 #include "board/Board.h"
 #include "board/Invariants.h"
+#include "board/fen.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/OutputCheck.h"
 #include "hash/hash.h"

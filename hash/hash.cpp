@@ -14,9 +14,8 @@ HashTable hashTable = {nullptr, 0, 0, 0};
 
 namespace {
 
-// A bucket is one 64-byte cache line, and the table starts on one.
-constexpr std::size_t BucketBytes = HashBucketSize * sizeof(HashEntry);
-static_assert(BucketBytes == 64 && TableAlignment % BucketBytes == 0);
+// The table starts on a cache line, and each of its buckets is one.
+static_assert(TableAlignment % HashBucketBytes == 0);
 
 // An entry that loses to an entry of the current search by this much is evicted first,
 // whatever its depth: results of earlier searches are worth less.
@@ -63,11 +62,11 @@ Bound EntryBound(const HashEntry& entry) {
 
 // The table of last resort, when the system has not even a page to give: one bucket, which
 // is never released.
-alignas(BucketBytes) HashEntry spareBucket[HashBucketSize];
+alignas(HashBucketBytes) HashEntry spareBucket[HashBucketSize];
 
 void ReleaseCurrentTable() {
     if (hashTable.entries != spareBucket)
-        ReleaseTableMemory(hashTable.entries, hashTable.bucketCount * BucketBytes);
+        ReleaseTableMemory(hashTable.entries, hashTable.bucketCount * HashBucketBytes);
     hashTable = {nullptr, 0, 0, 0};
 }
 
@@ -78,10 +77,10 @@ std::size_t HashResize(std::size_t bucketCount) {
     // otherwise need room for both sizes at once.
     ReleaseCurrentTable();
     bucketCount = std::clamp<std::size_t>(bucketCount, 1, MaxHashBuckets);
-    void* memory = AllocateTableMemory(bucketCount * BucketBytes);
+    void* memory = AllocateTableMemory(bucketCount * HashBucketBytes);
     while (memory == nullptr && bucketCount > 1) {
         bucketCount /= 2;
-        memory = AllocateTableMemory(bucketCount * BucketBytes);
+        memory = AllocateTableMemory(bucketCount * HashBucketBytes);
     }
     if (memory == nullptr) {
         std::memset(static_cast<void*>(spareBucket), 0, sizeof(spareBucket));
@@ -93,7 +92,7 @@ std::size_t HashResize(std::size_t bucketCount) {
 }
 
 void HashClear() {
-    std::memset(static_cast<void*>(hashTable.entries), 0, hashTable.bucketCount * BucketBytes);
+    std::memset(static_cast<void*>(hashTable.entries), 0, hashTable.bucketCount * HashBucketBytes);
     hashTable.generation = 0;
 }
 

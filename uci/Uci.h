@@ -91,12 +91,10 @@ void DispatchCommand(std::string_view line, Engine& engine);
 // True for the lines DispatchCommand acts on, other than "quit" and "isready".
 bool NeedsIdleEngine(std::string_view line);
 
-// The readers of command text. A word is a run of bytes other than spaces and control bytes.
+// The readers of command text, beside the word reader NextWord (board/fen.h).
 bool StartsWith(std::string_view text, std::string_view prefix);
 // The text with its ASCII capitals lowered, as option names and values are compared.
 std::string LowerCase(std::string_view text);
-// The next word of the text, which is advanced past it; empty at the end of the text.
-std::string_view NextWord(std::string_view& text);
 // The decimal number at the start of a word (an optional minus sign and digits): a number out
 // of the 64-bit range saturates, keeping its sign, and a word that starts with no number reads
 // as 0. whole tells whether the number is all of the word.

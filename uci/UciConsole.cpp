@@ -162,12 +162,26 @@ std::string ReadInput() {
     return std::string();
 }
 
-void WriteLine(std::string_view text) {
+namespace {
+
+std::string Line(std::string_view text) {
     std::string line;
     line.reserve(text.size() + 1);
     line.append(text);
     line.push_back('\n');
+    return line;
+}
+
+}  // namespace
+
+void WriteLine(std::string_view text) {
+    const std::string line = Line(text);
     WriteOutput(line.data(), line.size());
+}
+
+void WriteErrorLine(std::string_view text) {
+    const std::string line = Line(text);
+    WriteError(line.data(), line.size());
 }
 
 bool WaitForInput(int milliseconds) {

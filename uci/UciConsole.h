@@ -21,6 +21,8 @@ bool InputAvailable();
 std::string ReadInput();
 // Writes the text and one line feed with a single write call.
 void WriteLine(std::string_view text);
+// The same on standard error.
+void WriteErrorLine(std::string_view text);
 // Pauses about 25 ms, returning early when input arrives.
 void IdleWait();
 // Waits up to the given time for input; true when InputAvailable would now be true.

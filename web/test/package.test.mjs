@@ -13,7 +13,7 @@ import { LaunchChromium } from '../chromium.mjs';
 import { Serve } from '../serve.mjs';
 import { EngineVersion } from '../pack.mjs';
 import { PositionRefused, startEngine } from '../package/node.mjs';
-import { Module } from './engine-process.mjs';
+import { EngineName, Module } from './engine-process.mjs';
 import { AssertLegal, ItalianFen, Root } from './page-helpers.mjs';
 
 const Tarball = join(Root, `kelvara-${EngineVersion()}.tgz`);
@@ -28,7 +28,7 @@ describe('the interface under Node', { timeout: 60000 }, () => {
     test('an analysis to a depth: each line as it comes, then the answer with the last one', async () => {
         const infos = [];
         const result = await engine.analyse(ItalianFen, { depth: 9 }, (info) => infos.push(info));
-        assert.equal(engine.name, 'Kelvara 5.1.0');
+        assert.equal(engine.name, EngineName);
         assert.deepEqual(infos.map((info) => info.depth), [1, 2, 3, 4, 5, 6, 7, 8, 9]);
         const last = infos.at(-1);
         assert.deepEqual(Object.keys(last.score), ['cp']);
@@ -152,7 +152,7 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
             { cwd: project, encoding: 'utf8', timeout: 60000 });
         assert.equal(run.status, 0, run.stderr);
         const result = JSON.parse(run.stdout);
-        assert.equal(result.name, 'Kelvara 5.1.0');
+        assert.equal(result.name, EngineName);
         assert.equal(result.depth, 8);
         AssertLegal('rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2', result.pv);
     });
@@ -187,7 +187,7 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
         await page.goto(`http://127.0.0.1:${server.address().port}/`);
         const text = await page.waitForFunction(() => document.body.dataset.result, null, { timeout: 20000 });
         const result = JSON.parse(await text.jsonValue());
-        assert.equal(result.name, 'Kelvara 5.1.0');
+        assert.equal(result.name, EngineName);
         assert.equal(result.depth, 8);
         AssertLegal(ItalianFen, result.pv);
         assert.deepEqual(problems, []);
