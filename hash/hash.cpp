@@ -120,8 +120,7 @@ HashHit HashProbe(const Position& position, Move excluded) {
     return {};
 }
 
-void HashStore(const Position& position, Score score, Depth depth, Score staticEval, Move excluded,
-               Move move, Bound bound) {
+void HashStore(const Position& position, Move excluded, const HashRecord& record) {
     const int generation = hashTable.generation;
     const std::uint64_t key = KeyInUse(position, excluded);
     HashEntry* bucket = BucketOf(key);
@@ -131,13 +130,12 @@ void HashStore(const Position& position, Score score, Depth depth, Score staticE
     for (int i = 0; i < HashBucketSize; ++i) {
         HashEntry& entry = bucket[i];
         if (!KeyMatches(entry, key)) continue;
-        entry.eval = Offset16(staticEval);
-        if (entry.depth > Depth8(depth)) return;
-        if (move == 0) move = entry.move;
-        entry.move = static_cast<std::uint16_t>(move);
-        entry.score = Offset16(score);
-        entry.generationBound = GenerationBound(generation, bound);
-        entry.depth = Depth8(depth);
+        entry.eval = Offset16(record.eval);
+        if (entry.depth > Depth8(record.depth)) return;
+        if (record.move != 0) entry.move = static_cast<std::uint16_t>(record.move);
+        entry.score = Offset16(record.score);
+        entry.generationBound = GenerationBound(generation, record.bound);
+        entry.depth = Depth8(record.depth);
         return;
     }
 
@@ -156,11 +154,11 @@ void HashStore(const Position& position, Score score, Depth depth, Score staticE
     }
     victim->keyLow = static_cast<std::uint32_t>(key);
     victim->keyHigh = static_cast<std::uint32_t>(key >> 32);
-    victim->move = static_cast<std::uint16_t>(move);
-    victim->score = Offset16(score);
-    victim->generationBound = GenerationBound(generation, bound);
-    victim->depth = Depth8(depth);
-    victim->eval = Offset16(staticEval);
+    victim->move = static_cast<std::uint16_t>(record.move);
+    victim->score = Offset16(record.score);
+    victim->generationBound = GenerationBound(generation, record.bound);
+    victim->depth = Depth8(record.depth);
+    victim->eval = Offset16(record.eval);
 }
 
 Score ScoreToHash(Score score, int ply) {

@@ -102,9 +102,18 @@ struct HashHit {
 // The entry for the position. A non-zero excluded (the move left out of a verification search)
 // selects the excluded-move key.
 HashHit HashProbe(const Position& position, Move excluded);
-// score must already be node-relative (ScoreToHash); the entry gets the current generation.
-void HashStore(const Position& position, Score score, Depth depth, Score staticEval, Move excluded,
-               Move move, Bound bound);
+// What a store writes for a position: the search's result with its draft and bound, the move
+// found (0 keeps the entry's), and the static evaluation.
+struct HashRecord {
+    Score score;  // node-relative (ScoreToHash)
+    Depth depth;  // the draft, half plies
+    Bound bound;
+    Move move;
+    Score eval;
+};
+// Stores the record under the position's key, or its excluded-move key for a non-zero excluded;
+// the entry gets the current generation.
+void HashStore(const Position& position, Move excluded, const HashRecord& record);
 
 Score ScoreToHash(Score score, int ply);
 Score ScoreFromHash(Score score, int ply);

@@ -94,6 +94,19 @@ void PrependMove(PvLine& pv, Move move, const PvLine& child) {
     pv.count = count + 1;
 }
 
+// A move's score against the node's best so far and its alpha: a higher score is the new best,
+// and one above alpha raises alpha too and makes the move's line the node's. True then, when
+// the caller's next question is whether the score reaches beta.
+inline bool RaiseBest(Score v, Move move, const PvLine& childPv, Score& best, Score& alpha,
+                      PvLine& pv) {
+    if (v <= best) return false;
+    best = v;
+    if (v <= alpha) return false;
+    alpha = v;
+    PrependMove(pv, move, childPv);
+    return true;
+}
+
 // A table hit may carry no move (a stand-pat or evaluation entry): its line stays empty, so a
 // line never holds the move 0.
 void SetTableLine(PvLine& pv, Move move) {
@@ -345,14 +358,9 @@ Score RootSearch(SearchRun& run, Score alpha, Score beta, Depth depth, MoveList&
         UnmakeMove(side, position, undo);
         if (control.state.stopSearch) break;
 
-        if (v > best) {
-            best = v;
-            if (v > alpha) {
-                PrependMove(pv, move, childPv);
-                bestLine = pv;
-                alpha = v;
-                if (v >= beta) return v;
-            }
+        if (RaiseBest(v, move, childPv, best, alpha, pv)) {
+            bestLine = pv;
+            if (v >= beta) return v;
         }
     }
     pv = bestLine;
@@ -389,8 +397,10 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     Score staticEval = -MateScore;
     int moveCount = 0, triedCount = 0;
     Score best = -MateScore;
-    auto store = [&](Score score, Depth draft, Bound bound, Move move) {
-        HashStore(position, ScoreToHash(score, ply), draft, staticEval, excludedMove, move, bound);
+    // The node's result, searched to its depth, with its evaluation.
+    auto store = [&](Score score, Bound bound, Move move) {
+        HashStore(position, excludedMove,
+                  {ScoreToHash(score, ply), depth, bound, move, staticEval});
     };
 
     // Mate-distance pruning: no line from here scores worse than being mated at this ply or
@@ -416,7 +426,8 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
             if (staticEval == -MateScore && !position.inCheck) staticEval = Evaluate(position);
             // Stored again, so that the entry that served this search carries its generation
             // (and an evaluation, where it had none) and outlives the entries of earlier ones.
-            store(ttScore, hit.depth, hit.bound, hashMove);
+            HashStore(position, excludedMove,
+                      {ScoreToHash(ttScore, ply), hit.depth, hit.bound, hashMove, staticEval});
             return ttScore;
         }
     }
@@ -428,7 +439,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     if (!position.inCheck) {
         if (!hit.found) {
             staticEval = Evaluate(position);
-            store(NoScore, NoDraft, BOUND_NONE, NoMove);
+            HashStore(position, excludedMove, {NoScore, NoDraft, BOUND_NONE, NoMove, staticEval});
         } else {
             staticEval = hit.eval;
         }
@@ -488,7 +499,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
                     AlphaBeta(run, NestedFrame(frame, NoMove), alpha, beta,
                               depth - NullVerifyReduction) >= beta) {
                     if (control.state.stopSearch) return 0;
-                    store(v, depth, BOUND_LOWER, NoMove);
+                    store(v, BOUND_LOWER, NoMove);
                     return v;
                 }
             } else {
@@ -606,18 +617,11 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
         UnmakeMove(side, position, undo);
         if (control.state.stopSearch) break;
 
-        if (v > best) {
-            best = v;
-            if (v > alpha) {
-                PrependMove(pv, move, childPv);
-                if (v >= beta) {
-                    triedMoves.count = triedCount - 1;
-                    UpdateHistory(position, tables, move, ply, depth, triedMoves);
-                    store(v, depth, BOUND_LOWER, move);
-                    return v;
-                }
-                alpha = v;
-            }
+        if (RaiseBest(v, move, childPv, best, alpha, pv) && v >= beta) {
+            triedMoves.count = triedCount - 1;
+            UpdateHistory(position, tables, move, ply, depth, triedMoves);
+            store(v, BOUND_LOWER, move);
+            return v;
         }
     }
 
@@ -628,9 +632,9 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     }
     if (!control.state.stopSearch) {
         if (alpha == origAlpha)
-            store(best, depth, BOUND_UPPER, NoMove);
+            store(best, BOUND_UPPER, NoMove);
         else
-            store(best, depth, BOUND_EXACT, pv.moves[0]);
+            store(best, BOUND_EXACT, pv.moves[0]);
     }
     return best;
 }
@@ -689,8 +693,8 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
     Score best = staticEval;
     if (staticEval >= beta) {
         if (!hit.found)
-            HashStore(position, ScoreToHash(staticEval, ply), NoDraft, staticEval, NoMove, NoMove,
-                      BOUND_LOWER);
+            HashStore(position, NoMove,
+                      {ScoreToHash(staticEval, ply), NoDraft, BOUND_LOWER, NoMove, staticEval});
         return staticEval;
     }
     if (staticEval > alpha) alpha = staticEval;
@@ -737,19 +741,13 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
         if (!MakeClassifiedMove(position, move, status, givesCheck, undo)) continue;
         const Score v = -Quiesce(run, ChildFrame(frame), -beta, -alpha, qdepth + ext - OnePly);
         UnmakeMove(side, position, undo);
-        if (v > best) {
-            best = v;
-            if (v > alpha) {
-                alpha = v;
-                PrependMove(pv, move, childPv);
-            }
-        }
+        RaiseBest(v, move, childPv, best, alpha, pv);
     }
 
     const Bound bound = best <= origAlpha ? BOUND_UPPER : best >= beta ? BOUND_LOWER : BOUND_EXACT;
     if (!control.state.stopSearch)
-        HashStore(position, ScoreToHash(best, ply), NoDraft, staticEval, NoMove, pv.moves[0],
-                  bound);
+        HashStore(position, NoMove,
+                  {ScoreToHash(best, ply), NoDraft, bound, pv.moves[0], staticEval});
     return best;
 }
 

@@ -320,7 +320,7 @@ TEST_F(Search, TableCutsOffOnlyOutsidePvNodesAfterMateDistancePruning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HashClear();
-        HashStore(position, Planted, 40, Evaluate(position), NoMove, NoMove, BOUND_EXACT);
+        HashStore(position, NoMove, {Planted, 40, BOUND_EXACT, NoMove, Evaluate(position)});
         ResetSearchCounters(control);
         control.budget.startTick = Tick();
         const Score v = AlphaBeta(nodeRun, Frame(ply), c.alpha, c.beta, depth);
@@ -406,7 +406,7 @@ TEST_F(Search, CutoffsAndExactResultsAreRecorded) {
     const Move knightMove = TextToMove("h1g3", position);
     ClearHistory(tables);
     HashClear();
-    HashStore(position, NoScore, NoDraft, eval, NoMove, knightMove, BOUND_NONE);
+    HashStore(position, NoMove, {NoScore, NoDraft, BOUND_NONE, knightMove, eval});
     ResetSearchCounters(control);
     control.budget.startTick = Tick();
     const Score beta = eval - 1000;
@@ -723,7 +723,7 @@ TEST_F(Search, FutilitySparesTheHashMoveKillersChecksAndPvNodes) {
         const Score alpha = eval + 500;
         const Move knightMove = TextToMove("h1g3", position);
         if (c.exempt == HashMove)
-            HashStore(position, NoScore, NoDraft, eval, NoMove, knightMove, BOUND_NONE);
+            HashStore(position, NoMove, {NoScore, NoDraft, BOUND_NONE, knightMove, eval});
         if (c.exempt == Killer) tables.killers[NodePly][1] = knightMove;
         const Score v = SearchNode(alpha, c.exempt == Pv ? alpha + 100 : alpha + 1, 4, false);
         if (c.allPruned) {

@@ -155,7 +155,7 @@ TEST_F(Uci, SetoptionReadsTheValueByTheOptionsType) {
 
 TEST_F(Uci, NewGameClearsTheTableAndSetsTheStartPosition) {
     Run("position startpos moves e2e4 e7e5");
-    HashStore(game, 10, 4, 0, NoMove, NoMove, BOUND_EXACT);
+    HashStore(game, NoMove, {10, 4, BOUND_EXACT, NoMove, 0});
     HashNewSearch();
     Run("ucinewgame");
     EXPECT_FALSE(HashProbe(game, NoMove).found);
