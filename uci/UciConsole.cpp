@@ -123,6 +123,15 @@ std::string TrimmedText(const char* bytes, std::size_t length) {
     return line;
 }
 
+// The text with its line feed, for one write.
+std::string Line(std::string_view text) {
+    std::string line;
+    line.reserve(text.size() + 1);
+    line.append(text);
+    line.push_back('\n');
+    return line;
+}
+
 }  // namespace
 
 void InitConsole() {
@@ -161,18 +170,6 @@ std::string ReadInput() {
     }
     return std::string();
 }
-
-namespace {
-
-std::string Line(std::string_view text) {
-    std::string line;
-    line.reserve(text.size() + 1);
-    line.append(text);
-    line.push_back('\n');
-    return line;
-}
-
-}  // namespace
 
 void WriteLine(std::string_view text) {
     const std::string line = Line(text);
