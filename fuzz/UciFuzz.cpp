@@ -47,12 +47,6 @@ constexpr std::size_t FuzzHashBuckets = 1024;
 // The whole record is checked once in this many moves on average.
 constexpr std::uint64_t MeanFullCheckGap = 32;
 
-// A line of the script that the engine runs, with its command.
-struct ScriptLine {
-    std::string text;
-    Command command;
-};
-
 // What the session's lines have said: the searches asked for and not yet answered, the progress
 // of the one in hand, the key of the position each "bestmove" answered and the "readyok" count.
 struct Session {
@@ -128,6 +122,12 @@ bool IsDeepPerft(std::string_view line) {
     const NumberWord number = ReadNumber(NextWord(rest));
     return number.whole && number.value > MaxPerftDepth;
 }
+
+// A line of the script that the engine runs, with its command.
+struct ScriptLine {
+    std::string text;
+    Command command;
+};
 
 // The lines of the bytes as the console frames them, up to the first "quit" (the console reads
 // the end of the input as one).
