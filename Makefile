@@ -203,7 +203,10 @@ fuzz:
 	        fuzz/corpus/$$target >build/fuzz/$$target.log 2>&1 & pids="$$pids $$!"; \
 	done; status=0; for pid in $$pids; do wait $$pid || status=1; done; \
 	for target in $(FUZZ_TARGETS); do \
-	    printf '%s: %s\n' $$target "$$(grep -a -E '^#[0-9]+' build/fuzz/$$target.log | tail -n 1)"; \
+	    awk -v target=$$target '/^#[0-9]+/ { runs = substr($$1, 2) } \
+	        /^Done [0-9]+ runs/ { runs = $$2; done = 1 } \
+	        END { print target ": " runs + 0 " inputs run" (done ? "" : ", stopped early") }' \
+	        build/fuzz/$$target.log; \
 	done; echo "fuzz: make fuzz-corpus adds what the runs reached to fuzz/corpus/"; exit $$status
 
 fuzz-corpus:

@@ -143,6 +143,4 @@ const char* PositionDifference(const Position& actual, const Position& expected)
     return nullptr;
 }
 
-PositionChecks positionChecks = {PositionFault};
-
 }  // namespace kelvara

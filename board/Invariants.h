@@ -18,13 +18,11 @@ const char* PositionFault(const Position& position);
 const char* PositionDifference(const Position& actual, const Position& expected);
 // The check that builds with assertions (debug, sanitizer and fuzz builds) run on the record
 // after every move made through MakeClassifiedMove, which every move that the engine searches or
-// plays goes through; release builds run none. It is PositionFault unless a program sets another
-// before it searches, as the uci fuzz target does to check the whole record at a sample of the
-// moves and the cheap parts at every move. Owned here.
-struct PositionChecks {
-    const char* (*afterMove)(const Position& position);
-};
-extern PositionChecks positionChecks;
+// plays goes through; release builds run none. The program's build chooses it, as it chooses the
+// platform: board/InvariantsMoveCheck.cpp, in the library, makes it PositionFault; the uci fuzz
+// target defines its own, which checks the whole record at a sample of the moves and the cheap
+// parts at every move, and so leaves the library's out.
+const char* MoveCheckFault(const Position& position);
 
 // The rights whose king and rook still stand on their home squares; the others cannot be used
 // and are dropped.

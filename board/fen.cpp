@@ -79,18 +79,6 @@ bool IsNumber(std::string_view text) {
 // The six fields of a FEN: placement, side, castling, en passant, halfmove clock, move number.
 constexpr int FenFields = 6;
 
-// The next field: the text up to the next blank, after any blanks before it; fields are
-// separated by runs of spaces and tabs, as the protocol splits its words. Empty at the end.
-std::string_view NextField(std::string_view& text) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    std::size_t end = 0;
-    while (end < text.size() && !isBlank(text[end])) ++end;
-    const std::string_view field = text.substr(0, end);
-    text.remove_prefix(end);
-    return field;
-}
-
 bool Reject(std::string* why, const char* reason) {
     if (why != nullptr) *why = reason;
     return false;
@@ -133,12 +121,21 @@ Square SquareFromName(std::string_view text) {
     return NoSquare;
 }
 
+std::string_view NextWord(std::string_view& text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    std::size_t end = 0;
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(end);
+    return word;
+}
+
 bool SetFromFen(std::string_view text, Position& position, std::string* why, int* fullmoveNumber) {
     // The record is about 33 KB: it is built apart, on the heap rather than the stack, and
     // copied into position only when it is sound, so that a refused text leaves it unchanged.
     const std::unique_ptr<Position> built = std::make_unique<Position>();
     Position& scratch = *built;
-    if (text.size() < 10) text = StartFen;
+    if (text.size() < MinFenLength) text = StartFen;
     ClearPosition(scratch);
     scratch.sideToMove = White;
     int kings[2] = {0, 0};
@@ -150,7 +147,7 @@ bool SetFromFen(std::string_view text, Position& position, std::string* why, int
     std::string_view fields[FenFields];
     int fieldCount = 0;
     for (std::string_view rest = text;;) {
-        const std::string_view field = NextField(rest);
+        const std::string_view field = NextWord(rest);
         if (field.empty()) break;
         if (fieldCount == FenFields) return Reject(why, "malformed FEN: more than six fields");
         fields[fieldCount++] = field;

@@ -13,8 +13,11 @@ namespace {
 
 // Mate scores lie beyond MateBound, so a mate is at most this many moves away.
 constexpr int MaxMateMoves = (MateScore - MateBound - 1) / 2;
-// The halfmove clock after the move that ends the game by the fifty-move rule.
-constexpr int FiftyMoveDraw = 100;
+// Whether the game ends in a draw at the position: by the fifty-move rule or because neither
+// side can mate.
+bool DrawnByRule(const Position& position) {
+    return position.halfmoveClock >= FiftyMoveLimit || IsDeadPosition(position);
+}
 
 // The words that a GUI reads as the start of an engine message.
 constexpr std::string_view ProtocolWords[] = {
@@ -62,8 +65,7 @@ const char* AnswerFault(std::string_view rest, const Position& searched,
     if (Field(rest) != "ponder") return "bestmove: only a ponder move may follow";
     UndoRecord undo;
     PlayMove(position, answer, undo);
-    if (position.halfmoveClock >= FiftyMoveDraw)
-        return "bestmove: a ponder move after a fifty-move draw";
+    if (DrawnByRule(position)) return "bestmove: a ponder move after the game is drawn";
     return LegalMoveOfText(position, Field(rest)) != NoMove && rest.empty()
                ? nullptr
                : "bestmove: the ponder move is illegal";
@@ -128,14 +130,14 @@ const char* DepthLineFault(std::string_view rest, const Position& searched,
     }
 
     // The principal variation: legal moves, each followed by one space, none after a move that
-    // ends the game by the fifty-move rule
+    // draws the game by the fifty-move rule or a dead position
     if (Field(rest) != "pv") return "info depth: no pv field";
     if (rest.empty() || rest.back() != ' ') return "info depth: empty or unterminated pv";
     Position& position = Scratch(searched);
     int plies = 0;
     while (!rest.empty()) {
-        if (plies > 0 && position.halfmoveClock >= FiftyMoveDraw)
-            return "info depth: the pv goes on after a fifty-move draw";
+        if (plies > 0 && DrawnByRule(position))
+            return "info depth: the pv goes on after the game is drawn";
         const Move move = LegalMoveOfText(position, Field(rest));
         if (move == NoMove) return "info depth: the pv holds an illegal move";
         if (++plies > PvCapacity) return "info depth: the pv is too long";

@@ -21,15 +21,14 @@ struct SearchOutput {
 // what is wrong. searched is the position of the search that the line belongs to, nullptr when
 // no search is open; a "bestmove" line ends that search, and progress starts afresh.
 //
-// "info depth" lines are read field by field: depths rise and nodes never shrink within a
-// search, the principal variation is a legal line from the searched position that stops at a
-// fifty-move draw, scores lie in the engine's range, and a line that ends in mate carries the
-// mate score of its length; a position without a legal move has the one line "info depth 0"
-// with the score of the game's end. "info currmove" names a legal move, "bestmove" a legal move
-// and ponder move ("0000" where there is none, after that "info depth 0"; no ponder move after
-// a fifty-move draw). No search line comes outside a search, and "info string" is the only free
-// text that a GUI would read: every other line that starts with a word of the protocol has its
-// exact form.
+// "info depth" lines are read field by field: depths rise and nodes never shrink within a search,
+// the principal variation is a legal line from the searched position that stops at a fifty-move
+// draw or a dead position, scores lie in the engine's range, and a line that ends in mate carries
+// the mate score of its length; a position without a legal move has the one line "info depth 0"
+// with the score of the game's end. "info currmove" names a legal move, "bestmove" a legal move and
+// ponder move ("0000" where there is none, after that "info depth 0"; no ponder move after either
+// draw). No search line comes outside a search, and "info string" is the only free text that a GUI
+// would read: every other line that starts with a word of the protocol has its exact form.
 const char* OutputFault(std::string_view line, const Position* searched, SearchOutput& progress);
 
 }  // namespace kelvara

@@ -18,6 +18,7 @@
 
 #include "board/Board.h"
 #include "board/Invariants.h"
+#include "board/fen.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/OutputCheck.h"
 #include "hash/hash.h"
@@ -111,16 +112,6 @@ const char* IncrementalFault(const Position& position) {
     return nullptr;
 }
 
-// Reports a broken invariant itself, with the check that found it, rather than through the
-// make's assertion.
-const char* SampledMoveCheck(const Position& position) {
-    const bool full = --sample.countdown == 0;
-    if (full) sample.countdown = NextFullCheckGap();
-    RequireNoFault(full ? PositionFault(position) : IncrementalFault(position),
-                   full ? "the whole record, at a sampled move" : "the cheap check, at a move");
-    return nullptr;
-}
-
 bool HasHashOption(std::string_view line) {
     return LowerCase(line).find("hash") != std::string::npos;
 }
@@ -138,24 +129,31 @@ struct ScriptLine {
     Command command;
 };
 
-// The script: the lines of the input as the console frames them, up to the first "quit" (the
-// console reads the end of the input as one), with a node limit on every search. "bench" runs
-// a fixed search of seconds, a deep perft counts for long and the hash option resizes the
-// table; none of them is kept, nor the searches past the first MaxSearches.
-std::vector<ScriptLine> Script(std::string_view bytes) {
+// The lines of the bytes as the console frames them, up to the first "quit" (the console reads
+// the end of the input as one).
+std::vector<std::string> FramedLines(std::string_view bytes) {
     memoryConsole.input = bytes;
     memoryConsole.inputRead = 0;
     memoryConsole.lineRead = nullptr;  // these are not yet the engine's commands
     InitConsole();
+    std::vector<std::string> lines;
+    do {
+        Require(InputAvailable(), "input from memory is always available");
+        lines.push_back(ReadInput());
+        for (const char byte : lines.back())
+            Require(static_cast<unsigned char>(byte) >= 32, "a line holds no control bytes",
+                    lines.back());
+    } while (ClassifyCommand(lines.back()) != Command::Quit);
+    return lines;
+}
+
+// The script: the framed lines of the input, with a node limit on every search. "bench" runs a
+// fixed search of seconds, a deep perft counts for long and the hash option resizes the table;
+// none of them is kept, nor the searches past the first MaxSearches.
+std::vector<ScriptLine> Script(std::string_view bytes) {
     std::vector<ScriptLine> script;
     int searches = 0;
-    for (;;) {
-        Require(InputAvailable(), "input from memory is always available");
-        std::string line = ReadInput();
-        for (const char byte : line)
-            Require(static_cast<unsigned char>(byte) >= 32, "a line holds no control bytes", line);
-        Require(line.empty() || (line.front() != ' ' && line.back() != ' '), "a line is trimmed",
-                line);
+    for (std::string& line : FramedLines(bytes)) {
         const Command command = ClassifyCommand(line);
         if (command == Command::Bench) continue;
         if (command == Command::Perft && IsDeepPerft(line)) continue;
@@ -167,8 +165,8 @@ std::vector<ScriptLine> Script(std::string_view bytes) {
             ++searches;
         }
         script.push_back({std::move(line), command});
-        if (command == Command::Quit) return script;
     }
+    return script;
 }
 
 // A line read while no search is open follows a finished command: the game position must be
@@ -196,13 +194,24 @@ void CheckWrite(std::string_view bytes) {
 }
 
 }  // namespace
+
+// The check after every move of this target, in place of the library's (board/Invariants.h).
+// It reports a broken invariant itself, with the check that found it, rather than through the
+// make's assertion.
+const char* MoveCheckFault(const Position& position) {
+    const bool full = --sample.countdown == 0;
+    if (full) sample.countdown = NextFullCheckGap();
+    RequireNoFault(full ? PositionFault(position) : IncrementalFault(position),
+                   full ? "the whole record, at a sampled move" : "the cheap check, at a move");
+    return nullptr;
+}
+
 }  // namespace kelvara
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using namespace kelvara;
     InitEngine();
     ResetEngine(engine);
-    positionChecks.afterMove = SampledMoveCheck;
     Require(HashResize(FuzzHashBuckets) == FuzzHashBuckets, "the small table is allocated");
     // The output and the answered keys keep their room from one input to the next: an input
     // that needs more frees the smaller block it outgrows, so that the fuzzer sees as many
@@ -228,6 +237,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The engine on the script, as the program runs it
     std::string joined;
     for (const ScriptLine& line : script) joined.append(line.text).push_back('\n');
+    // The model below reads the script's lines; the engine, framing the joined text itself,
+    // must read the same ones.
+    const std::vector<std::string> reframed = FramedLines(joined);
+    Require(std::equal(
+                reframed.begin(), reframed.end(), script.begin(), script.end(),
+                [](const std::string& text, const ScriptLine& line) { return text == line.text; }),
+            "the joined script frames into its own lines", joined);
     memoryConsole.input = joined;
     memoryConsole.inputRead = 0;
     memoryConsole.lineRead = CheckLineRead;

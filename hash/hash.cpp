@@ -14,9 +14,8 @@ HashTable hashTable = {nullptr, 0, 0, 0};
 
 namespace {
 
-// A bucket is one 64-byte cache line, and the table starts on one.
-constexpr std::size_t BucketBytes = HashBucketSize * sizeof(HashEntry);
-static_assert(BucketBytes == 64 && TableAlignment % BucketBytes == 0);
+// The table starts on a cache line, and each of its buckets is one.
+static_assert(TableAlignment % HashBucketBytes == 0);
 
 // An entry that loses to an entry of the current search by this much is evicted first,
 // whatever its depth: results of earlier searches are worth less.
@@ -63,11 +62,11 @@ Bound EntryBound(const HashEntry& entry) {
 
 // The table of last resort, when the system has not even a page to give: one bucket, which
 // is never released.
-alignas(BucketBytes) HashEntry spareBucket[HashBucketSize];
+alignas(HashBucketBytes) HashEntry spareBucket[HashBucketSize];
 
 void ReleaseCurrentTable() {
     if (hashTable.entries != spareBucket)
-        ReleaseTableMemory(hashTable.entries, hashTable.bucketCount * BucketBytes);
+        ReleaseTableMemory(hashTable.entries, hashTable.bucketCount * HashBucketBytes);
     hashTable = {nullptr, 0, 0, 0};
 }
 
@@ -78,10 +77,10 @@ std::size_t HashResize(std::size_t bucketCount) {
     // otherwise need room for both sizes at once.
     ReleaseCurrentTable();
     bucketCount = std::clamp<std::size_t>(bucketCount, 1, MaxHashBuckets);
-    void* memory = AllocateTableMemory(bucketCount * BucketBytes);
+    void* memory = AllocateTableMemory(bucketCount * HashBucketBytes);
     while (memory == nullptr && bucketCount > 1) {
         bucketCount /= 2;
-        memory = AllocateTableMemory(bucketCount * BucketBytes);
+        memory = AllocateTableMemory(bucketCount * HashBucketBytes);
     }
     if (memory == nullptr) {
         std::memset(static_cast<void*>(spareBucket), 0, sizeof(spareBucket));
@@ -93,7 +92,7 @@ std::size_t HashResize(std::size_t bucketCount) {
 }
 
 void HashClear() {
-    std::memset(static_cast<void*>(hashTable.entries), 0, hashTable.bucketCount * BucketBytes);
+    std::memset(static_cast<void*>(hashTable.entries), 0, hashTable.bucketCount * HashBucketBytes);
     hashTable.generation = 0;
 }
 
@@ -121,8 +120,7 @@ HashHit HashProbe(const Position& position, Move excluded) {
     return {};
 }
 
-void HashStore(const Position& position, Score score, Depth depth, Score staticEval, Move excluded,
-               Move move, Bound bound) {
+void HashStore(const Position& position, Move excluded, const HashRecord& record) {
     const int generation = hashTable.generation;
     const std::uint64_t key = KeyInUse(position, excluded);
     HashEntry* bucket = BucketOf(key);
@@ -132,13 +130,12 @@ void HashStore(const Position& position, Score score, Depth depth, Score staticE
     for (int i = 0; i < HashBucketSize; ++i) {
         HashEntry& entry = bucket[i];
         if (!KeyMatches(entry, key)) continue;
-        entry.eval = Offset16(staticEval);
-        if (entry.depth > Depth8(depth)) return;
-        if (move == 0) move = entry.move;
-        entry.move = static_cast<std::uint16_t>(move);
-        entry.score = Offset16(score);
-        entry.generationBound = GenerationBound(generation, bound);
-        entry.depth = Depth8(depth);
+        entry.eval = Offset16(record.eval);
+        if (entry.depth > Depth8(record.depth)) return;
+        if (record.move != 0) entry.move = static_cast<std::uint16_t>(record.move);
+        entry.score = Offset16(record.score);
+        entry.generationBound = GenerationBound(generation, record.bound);
+        entry.depth = Depth8(record.depth);
         return;
     }
 
@@ -157,11 +154,11 @@ void HashStore(const Position& position, Score score, Depth depth, Score staticE
     }
     victim->keyLow = static_cast<std::uint32_t>(key);
     victim->keyHigh = static_cast<std::uint32_t>(key >> 32);
-    victim->move = static_cast<std::uint16_t>(move);
-    victim->score = Offset16(score);
-    victim->generationBound = GenerationBound(generation, bound);
-    victim->depth = Depth8(depth);
-    victim->eval = Offset16(staticEval);
+    victim->move = static_cast<std::uint16_t>(record.move);
+    victim->score = Offset16(record.score);
+    victim->generationBound = GenerationBound(generation, record.bound);
+    victim->depth = Depth8(record.depth);
+    victim->eval = Offset16(record.eval);
 }
 
 Score ScoreToHash(Score score, int ply) {

@@ -25,7 +25,10 @@ struct HashEntry {
 static_assert(sizeof(HashEntry) == 16);
 
 inline constexpr int HashBucketSize = 4;
-inline constexpr std::size_t HashBucketsPerMegabyte = 16384;
+// A bucket is one 64-byte cache line, so a megabyte of table holds 16,384 of them.
+inline constexpr std::size_t HashBucketBytes = HashBucketSize * sizeof(HashEntry);
+inline constexpr std::size_t HashBucketsPerMegabyte = (std::size_t{1} << 20) / HashBucketBytes;
+static_assert(HashBucketBytes == 64 && HashBucketsPerMegabyte == 16384);
 // The largest table the engine asks for, 32 GB: far above the option's maximum, and a bound that
 // keeps the byte count of any request far from overflowing.
 inline constexpr std::size_t MaxHashBuckets = std::size_t{1} << 29;
@@ -77,6 +80,10 @@ inline void HashPrefetch(std::uint64_t key) {
 // system refuses the size, half as many buckets are asked for, and so on down to one. The result
 // is the number of buckets the table got.
 std::size_t HashResize(std::size_t bucketCount);
+// The buckets of a table of the given size, as the Hash option gives it.
+inline constexpr std::size_t HashBucketsOfMegabytes(int megabytes) {
+    return static_cast<std::size_t>(megabytes) * HashBucketsPerMegabyte;
+}
 void HashClear();
 void HashNewSearch();
 void HashRelease();
@@ -95,9 +102,18 @@ struct HashHit {
 // The entry for the position. A non-zero excluded (the move left out of a verification search)
 // selects the excluded-move key.
 HashHit HashProbe(const Position& position, Move excluded);
-// score must already be node-relative (ScoreToHash); the entry gets the current generation.
-void HashStore(const Position& position, Score score, Depth depth, Score staticEval, Move excluded,
-               Move move, Bound bound);
+// What a store writes for a position: the search's result with its draft and bound, the move
+// found (0 keeps the entry's), and the static evaluation.
+struct HashRecord {
+    Score score;  // node-relative (ScoreToHash)
+    Depth depth;  // the draft, half plies
+    Bound bound;
+    Move move;
+    Score eval;
+};
+// Stores the record under the position's key, or its excluded-move key for a non-zero excluded;
+// the entry gets the current generation.
+void HashStore(const Position& position, Move excluded, const HashRecord& record);
 
 Score ScoreToHash(Score score, int ply);
 Score ScoreFromHash(Score score, int ply);

@@ -65,7 +65,7 @@ Legality LegalityStatus(const Position& position, const CheckInfo& checkInfo, Mo
 // of the position), and sets inCheck to givesCheck, GivesCheck's answer for the move. A move of
 // status LegalIfKingSafe that leaves the own king attacked is unmade again: the result is false
 // and the position is as it was. Every node of the search makes its moves through it; builds
-// with assertions then check the record (positionChecks, board/Invariants.h).
+// with assertions then check the record (MoveCheckFault, board/Invariants.h).
 inline bool MakeClassifiedMove(Position& position, Move move, Legality status, bool givesCheck,
                                UndoRecord& undo) {
     assert(status != Legality::Illegal);
@@ -77,9 +77,9 @@ inline bool MakeClassifiedMove(Position& position, Move move, Legality status, b
         return false;
     }
     position.inCheck = givesCheck;
-    // Only here: after a null move the history entry deliberately keeps the key from before the
-    // pass, so an unmake back to that position would not pass.
-    assert(positionChecks.afterMove(position) == nullptr);
+    // The record is checked after these moves only, not after a null move: that leaves the
+    // history entry at the key from before the pass on purpose, which the check would report.
+    assert(MoveCheckFault(position) == nullptr);
     return true;
 }
 // Whether the move checks the enemy king. Castling, en passant and promotions that the check

@@ -1,8 +1,9 @@
 // platform/Platform.h: every operating-system call of the engine: standard input read without
-// waiting, standard output, the millisecond tick, the wait for input and the memory of the large
-// tables. Each platform has its own source (PlatformPosix.cpp, PlatformWindows.cpp, PlatformWeb.cpp
-// with PlatformWeb.js for a WebAssembly build in a browser or Node, and PlatformMemory.cpp, the
-// fuzz target's platform on memory) and the build links one. Nothing here needs the engine.
+// waiting, standard output and error, the millisecond tick, the wait for input and the memory of
+// the large tables. Each platform has its own source (PlatformPosix.cpp, PlatformWindows.cpp,
+// PlatformWeb.cpp with PlatformWeb.js for a WebAssembly build in a browser or Node, and
+// PlatformMemory.cpp, the fuzz target's platform on memory) and the build links one. Nothing here
+// needs the engine.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,8 @@ void AwaitInput(int milliseconds);
 // Writes all the bytes, as one write where the platform allows; gives up when the reader has
 // gone.
 void WriteOutput(const char* bytes, std::size_t count);
+// The same on standard error, for a mistake at the shell.
+void WriteError(const char* bytes, std::size_t count);
 
 // Memory of a large table read at random (the transposition, pawn and material tables),
 // zero-filled and aligned to TableAlignment, on huge pages where the system offers them, so that

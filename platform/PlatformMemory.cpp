@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
-#include <new>
 
 #include "platform/Platform.h"
+#include "platform/PlatformHeap.h"
 
 namespace kelvara {
 
@@ -39,6 +38,9 @@ void WriteOutput(const char* bytes, std::size_t count) {
     console.output.append(text);
 }
 
+// Nothing that the target runs writes to standard error.
+void WriteError(const char*, std::size_t) {}
+
 std::uint32_t Tick() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<std::uint32_t>(
@@ -47,14 +49,11 @@ std::uint32_t Tick() {
 
 // From the heap, where the sanitizers guard a table's ends as they guard every block.
 void* AllocateTableMemory(std::size_t bytes) {
-    void* memory =
-        ::operator new(bytes, static_cast<std::align_val_t>(TableAlignment), std::nothrow);
-    if (memory != nullptr) std::memset(memory, 0, bytes);
-    return memory;
+    return HeapTableMemory(bytes);
 }
 
 void ReleaseTableMemory(void* memory, std::size_t) {
-    ::operator delete(memory, static_cast<std::align_val_t>(TableAlignment));
+    ReleaseHeapTableMemory(memory);
 }
 
 }  // namespace kelvara

@@ -16,6 +16,24 @@ namespace {
 
 constexpr int InputFd = 0;
 constexpr int OutputFd = 1;
+constexpr int ErrorFd = 2;
+
+void WriteAll(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t written = write(fd, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd descriptor{fd, POLLOUT, 0};
+                poll(&descriptor, 1, 100);
+                continue;
+            }
+            return;  // the reader has gone: the line is lost
+        }
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+}
 
 }  // namespace
 
@@ -43,20 +61,11 @@ void AwaitInput(int milliseconds) {
 }
 
 void WriteOutput(const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t written = write(OutputFd, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                pollfd descriptor{OutputFd, POLLOUT, 0};
-                poll(&descriptor, 1, 100);
-                continue;
-            }
-            return;  // the reader has gone: the line is lost
-        }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
+    WriteAll(OutputFd, bytes, count);
+}
+
+void WriteError(const char* bytes, std::size_t count) {
+    WriteAll(ErrorFd, bytes, count);
 }
 
 std::uint32_t Tick() {

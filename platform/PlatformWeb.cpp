@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -49,6 +50,12 @@ void AwaitInput(int milliseconds) {
 
 void WriteOutput(const char* bytes, std::size_t count) {
     WriteOutputBytes(bytes, count);
+}
+
+// Standard error through the C library, which the module's runtime sends to the console of the
+// browser or of Node.
+void WriteError(const char* bytes, std::size_t count) {
+    std::fwrite(bytes, 1, count, stderr);
 }
 
 std::uint32_t Tick() {

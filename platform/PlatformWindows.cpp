@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "platform/Platform.h"
+#include "platform/PlatformHeap.h"
 
 namespace kelvara {
 
@@ -95,8 +95,10 @@ void AwaitInput(int milliseconds) {
     LeaveCriticalSection(&handOver.lock);
 }
 
-void WriteOutput(const char* bytes, std::size_t count) {
-    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+void WriteAll(DWORD stream, const char* bytes, std::size_t count) {
+    const HANDLE output = GetStdHandle(stream);
     while (count > 0) {
         const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
         DWORD written = 0;
@@ -105,6 +107,16 @@ void WriteOutput(const char* bytes, std::size_t count) {
         bytes += written;
         count -= written;
     }
+}
+
+}  // namespace
+
+void WriteOutput(const char* bytes, std::size_t count) {
+    WriteAll(STD_OUTPUT_HANDLE, bytes, count);
+}
+
+void WriteError(const char* bytes, std::size_t count) {
+    WriteAll(STD_ERROR_HANDLE, bytes, count);
 }
 
 std::uint32_t Tick() {
@@ -118,17 +130,14 @@ std::uint32_t Tick() {
     return static_cast<std::uint32_t>(ms);
 }
 
-// Table memory from the C++ heap's aligned operator new (the C library's aligned_alloc is
-// missing from the Windows runtime), cleared by hand.
+// Table memory from the C++ heap (the C library's aligned_alloc is missing from the Windows
+// runtime).
 void* AllocateTableMemory(std::size_t bytes) {
-    void* memory =
-        ::operator new(bytes, static_cast<std::align_val_t>(TableAlignment), std::nothrow);
-    if (memory != nullptr) std::memset(memory, 0, bytes);
-    return memory;
+    return HeapTableMemory(bytes);
 }
 
 void ReleaseTableMemory(void* memory, std::size_t) {
-    ::operator delete(memory, static_cast<std::align_val_t>(TableAlignment));
+    ReleaseHeapTableMemory(memory);
 }
 
 }  // namespace kelvara

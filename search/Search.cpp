@@ -13,6 +13,7 @@
 #include "board/attacks.h"
 #include "board/move.h"
 #include "eval/Evaluation.h"
+#include "eval/params.h"
 #include "hash/hash.h"
 
 namespace kelvara {
@@ -73,16 +74,14 @@ int NonPawnPieces(const Position& position) {
     return position.pieceCount[position.sideToMove] + 1;
 }
 
-// Every node counts itself. The input is read only every so many nodes (the time manager
-// brings that poll forward to the node limit, so "go nodes" stops on its count), but the clock
-// is read far more often: at fast time controls the budget can be a few milliseconds, less than
-// a poll interval takes, and a search must never run past it. An offline search (the bench)
-// reads no input, so that a closed or busy input cannot change its node count.
+// Every node counts itself. The input is read only every so many nodes (the countdown comes
+// forward to the node limit, so "go nodes" stops on its count), but the limits are tested far
+// more often: at fast time controls the budget can be a few milliseconds, less than a poll
+// interval takes, and a search must never run past it. An offline search (the bench) reads no
+// input, so that a closed or busy input cannot change its node count.
 inline void CountNode(SearchControl& control) {
     ++control.state.nodeCount;
-    if ((control.state.nodeCount & ClockCheckMask) == 0 &&
-        control.hooks.tick() - control.budget.startTick >= control.budget.allottedTime)
-        control.state.stopSearch = true;
+    if ((control.state.nodeCount & ClockCheckMask) == 0) CheckSearchLimits(control);
     CountTowardsPoll(control);
 }
 
@@ -93,6 +92,19 @@ void PrependMove(PvLine& pv, Move move, const PvLine& child) {
     pv.moves[0] = move;
     std::copy(child.moves, child.moves + count, pv.moves + 1);
     pv.count = count + 1;
+}
+
+// A move's score against the node's best so far and its alpha: a higher score is the new best,
+// and one above alpha raises alpha too and makes the move's line the node's. True then, when
+// the caller's next question is whether the score reaches beta.
+inline bool RaiseBest(Score v, Move move, const PvLine& childPv, Score& best, Score& alpha,
+                      PvLine& pv) {
+    if (v <= best) return false;
+    best = v;
+    if (v <= alpha) return false;
+    alpha = v;
+    PrependMove(pv, move, childPv);
+    return true;
 }
 
 // A table hit may carry no move (a stand-pat or evaluation entry): its line stays empty, so a
@@ -136,14 +148,14 @@ void RestrictRootMoves(SearchControl& control, MoveList& rootList) {
         control.hooks.writeLine("info string searchmoves names no legal move; searching all moves");
 }
 
-std::string ReportLine(const SearchControl& control, const Position& position, int iteration,
+std::string ReportLine(const SearchControl& control, Position& position, int iteration,
                        std::uint32_t elapsed, Score score, const PvLine& pv) {
     const std::uint64_t nodes = control.state.nodeCount;
     const std::uint64_t nps = elapsed == 0 ? 0 : nodes / elapsed * 1000;
     std::string line = "info depth " + std::to_string(iteration) + " time " +
                        std::to_string(elapsed) + " nodes " + std::to_string(nodes) + " nps " +
                        std::to_string(nps) + ScoreText(score) + " pv ";
-    const int moves = MovesWithinFiftyMoveRule(position, pv);
+    const int moves = MovesBeforeGameEnd(position, pv);
     for (int i = 0; i < moves; ++i) line += MoveToText(pv.moves[i]) + " ";
     return line;
 }
@@ -166,6 +178,24 @@ void ResetSearchCounters(SearchControl& control) {
     control.state.nodeCount = 0;
     control.state.stopSearch = control.state.stopRequested = false;
     control.state.pollCountdown = CountdownToNextPoll(control);
+}
+
+void CheckSearchLimits(SearchControl& control) {
+    const SearchBudget& budget = control.budget;
+    const std::uint64_t nodeLimit = control.limits.nodeLimit;
+    if (control.hooks.tick() - budget.startTick >= budget.allottedTime ||
+        (nodeLimit != 0 && control.state.nodeCount >= nodeLimit))
+        control.state.stopSearch = true;
+}
+
+void ApplyPonderhit(SearchBudget& budget) {
+    if (!budget.pondering) return;
+    // The opponent played the expected move: the clock budget applies from now on, counted
+    // from the start of the search, so the time spent pondering is used up.
+    budget.allottedTime = budget.savedAllottedTime;
+    budget.maximumTime = budget.savedMaximumTime;
+    budget.startAllottedTime = budget.allottedTime;
+    budget.pondering = false;
 }
 
 // The first poll comes no later than the node limit, so "go nodes" stops on the count.
@@ -214,7 +244,6 @@ Score IterativeDeepening(Position& position, HistoryTables& tables, SearchContro
     MoveList rootList;
     BuildRootMoves(position, rootList);
     RestrictRootMoves(control, rootList);
-    budget.startTick = control.hooks.tick();
     Score score = -MateScore, previousScore = -MateScore;
     budget.startAllottedTime = budget.allottedTime;
     SearchRun run{position, tables, control, {}};
@@ -329,14 +358,9 @@ Score RootSearch(SearchRun& run, Score alpha, Score beta, Depth depth, MoveList&
         UnmakeMove(side, position, undo);
         if (control.state.stopSearch) break;
 
-        if (v > best) {
-            best = v;
-            if (v > alpha) {
-                PrependMove(pv, move, childPv);
-                bestLine = pv;
-                alpha = v;
-                if (v >= beta) return v;
-            }
+        if (RaiseBest(v, move, childPv, best, alpha, pv)) {
+            bestLine = pv;
+            if (v >= beta) return v;
         }
     }
     pv = bestLine;
@@ -373,8 +397,10 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     Score staticEval = -MateScore;
     int moveCount = 0, triedCount = 0;
     Score best = -MateScore;
-    auto store = [&](Score score, Depth draft, Bound bound, Move move) {
-        HashStore(position, ScoreToHash(score, ply), draft, staticEval, excludedMove, move, bound);
+    // The node's result, searched to its depth, with its evaluation.
+    auto store = [&](Score score, Bound bound, Move move) {
+        HashStore(position, excludedMove,
+                  {ScoreToHash(score, ply), depth, bound, move, staticEval});
     };
 
     // Mate-distance pruning: no line from here scores worse than being mated at this ply or
@@ -400,7 +426,8 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
             if (staticEval == -MateScore && !position.inCheck) staticEval = Evaluate(position);
             // Stored again, so that the entry that served this search carries its generation
             // (and an evaluation, where it had none) and outlives the entries of earlier ones.
-            store(ttScore, hit.depth, hit.bound, hashMove);
+            HashStore(position, excludedMove,
+                      {ScoreToHash(ttScore, ply), hit.depth, hit.bound, hashMove, staticEval});
             return ttScore;
         }
     }
@@ -412,7 +439,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     if (!position.inCheck) {
         if (!hit.found) {
             staticEval = Evaluate(position);
-            store(NoScore, NoDraft, BOUND_NONE, NoMove);
+            HashStore(position, excludedMove, {NoScore, NoDraft, BOUND_NONE, NoMove, staticEval});
         } else {
             staticEval = hit.eval;
         }
@@ -472,7 +499,7 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
                     AlphaBeta(run, NestedFrame(frame, NoMove), alpha, beta,
                               depth - NullVerifyReduction) >= beta) {
                     if (control.state.stopSearch) return 0;
-                    store(v, depth, BOUND_LOWER, NoMove);
+                    store(v, BOUND_LOWER, NoMove);
                     return v;
                 }
             } else {
@@ -590,18 +617,11 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
         UnmakeMove(side, position, undo);
         if (control.state.stopSearch) break;
 
-        if (v > best) {
-            best = v;
-            if (v > alpha) {
-                PrependMove(pv, move, childPv);
-                if (v >= beta) {
-                    triedMoves.count = triedCount - 1;
-                    UpdateHistory(position, tables, move, ply, depth, triedMoves);
-                    store(v, depth, BOUND_LOWER, move);
-                    return v;
-                }
-                alpha = v;
-            }
+        if (RaiseBest(v, move, childPv, best, alpha, pv) && v >= beta) {
+            triedMoves.count = triedCount - 1;
+            UpdateHistory(position, tables, move, ply, depth, triedMoves);
+            store(v, BOUND_LOWER, move);
+            return v;
         }
     }
 
@@ -612,9 +632,9 @@ Score AlphaBeta(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Dep
     }
     if (!control.state.stopSearch) {
         if (alpha == origAlpha)
-            store(best, depth, BOUND_UPPER, NoMove);
+            store(best, BOUND_UPPER, NoMove);
         else
-            store(best, depth, BOUND_EXACT, pv.moves[0]);
+            store(best, BOUND_EXACT, pv.moves[0]);
     }
     return best;
 }
@@ -673,8 +693,8 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
     Score best = staticEval;
     if (staticEval >= beta) {
         if (!hit.found)
-            HashStore(position, ScoreToHash(staticEval, ply), NoDraft, staticEval, NoMove, NoMove,
-                      BOUND_LOWER);
+            HashStore(position, NoMove,
+                      {ScoreToHash(staticEval, ply), NoDraft, BOUND_LOWER, NoMove, staticEval});
         return staticEval;
     }
     if (staticEval > alpha) alpha = staticEval;
@@ -721,19 +741,13 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
         if (!MakeClassifiedMove(position, move, status, givesCheck, undo)) continue;
         const Score v = -Quiesce(run, ChildFrame(frame), -beta, -alpha, qdepth + ext - OnePly);
         UnmakeMove(side, position, undo);
-        if (v > best) {
-            best = v;
-            if (v > alpha) {
-                alpha = v;
-                PrependMove(pv, move, childPv);
-            }
-        }
+        RaiseBest(v, move, childPv, best, alpha, pv);
     }
 
     const Bound bound = best <= origAlpha ? BOUND_UPPER : best >= beta ? BOUND_LOWER : BOUND_EXACT;
     if (!control.state.stopSearch)
-        HashStore(position, ScoreToHash(best, ply), NoDraft, staticEval, NoMove, pv.moves[0],
-                  bound);
+        HashStore(position, NoMove,
+                  {ScoreToHash(best, ply), NoDraft, bound, pv.moves[0], staticEval});
     return best;
 }
 
@@ -781,21 +795,31 @@ Depth SearchExtension(const Position& position, const MoveList& list, Move move,
     return std::min(ext, MaxExtension);
 }
 
-// The pawns are followed from square to square; the move that leaves the clock at the limit
-// ends the line, and any later move belongs to a game that is already drawn.
-int MovesWithinFiftyMoveRule(const Position& position, const PvLine& line) {
-    Bitboard pawns = position.pieceBB[Pawn] | position.pieceBB[-Pawn];
-    int clock = position.halfmoveClock;
-    for (int i = 0; i < line.count; ++i) {
-        const Move move = line.moves[i];
-        const Bitboard from = SquareMask[MoveFrom(move)], to = SquareMask[MoveTo(move)];
-        const bool pawnMove = (pawns & from) != 0;
-        clock = pawnMove || IsCapture(move) ? 0 : clock + 1;
-        pawns &= ~(from | to);
-        if (pawnMove && MovePromotion(move) == 0) pawns |= to;
-        if (clock >= FiftyMoveLimit) return i + 1;
+bool IsDeadPosition(const Position& position) {
+    const Bitboard heavyOrPawns = position.pieceBB[Pawn] | position.pieceBB[-Pawn] |
+                                  position.pieceBB[Rook] | position.pieceBB[-Rook] |
+                                  position.pieceBB[Queen] | position.pieceBB[-Queen];
+    if (heavyOrPawns != 0) return false;
+    const Bitboard knights = position.pieceBB[Knight] | position.pieceBB[-Knight];
+    const Bitboard bishops = position.pieceBB[Bishop] | position.pieceBB[-Bishop];
+    // A lone knight, or bishops that all run on one colour of square: no king can be mated.
+    if (bishops == 0) return PopCount(knights) <= 1;
+    return knights == 0 && ((bishops & LightSquares) == 0 || (bishops & DarkSquares) == 0);
+}
+
+// The line is played on the position and taken back: the move after which the game is over
+// by the fifty-move rule or by a dead position ends it.
+int MovesBeforeGameEnd(Position& position, const PvLine& line) {
+    UndoRecord undo[PvCapacity];
+    int played = 0;
+    bool over = false;
+    while (played < line.count && !over) {
+        PlayMove(position, line.moves[played], undo[played]);
+        ++played;
+        over = position.halfmoveClock >= FiftyMoveLimit || IsDeadPosition(position);
     }
-    return line.count;
+    for (int i = played - 1; i >= 0; --i) UnmakeMove(position.sideToMove ^ 1, position, undo[i]);
+    return played;
 }
 
 bool IsPassedPawnPush(const Position& position, Move move) {

@@ -47,11 +47,12 @@ struct SearchLimits {
     Move searchMoves[MaxMoves];
 };
 
-// The time budget, in milliseconds of the tick. Whoever starts the search sets it; the search
-// raises and lowers allottedTime between its two bounds, and "ponderhit", read by the poll,
-// puts the saved clock budget in place.
+// The time budget, in milliseconds of the tick. Whoever starts the search fills it, the start
+// tick with the control record; once the search runs, only the search writes it: it raises and
+// lowers allottedTime between its two bounds, and ApplyPonderhit, which the poll calls for a
+// "ponderhit", puts the saved clock budget in place.
 struct SearchBudget {
-    std::uint32_t startTick;          // tick at the start of the search
+    std::uint32_t startTick;          // tick at which the search was asked for
     std::uint32_t allottedTime;       // current budget; reaching it stops the search
     std::uint32_t maximumTime;        // the budget when the search needs more time
     std::uint32_t startAllottedTime;  // the normal budget, to tell whether it was raised
@@ -96,14 +97,25 @@ void ResetSearchCounters(SearchControl& control);
 // Nodes until the next poll: the interval, or fewer so that "go nodes" stops on its count.
 int CountdownToNextPoll(const SearchControl& control);
 
+// The one test of whether the search is over its budget: the time since the start tick or the
+// node limit. Once it is, stopSearch is set. The search makes the test as it counts its nodes,
+// the poll after it has read its input, so that a "ponderhit" read there counts at once.
+void CheckSearchLimits(SearchControl& control);
+// "ponderhit": the kept clock budget takes over, counted from the start of the search; outside
+// pondering nothing changes.
+void ApplyPonderhit(SearchBudget& budget);
+
 // One step of the countdown to the next poll, and the poll once it runs out; an offline search
-// only restarts the countdown. The search takes a step per node, the perft walk per subtree.
+// reads no input and only tests its limits there. The search takes a step per node, the perft
+// walk per subtree.
 inline void CountTowardsPoll(SearchControl& control) {
     if (--control.state.pollCountdown >= 1) return;
-    if (control.limits.offline)
-        control.state.pollCountdown = PollInterval;
-    else
+    if (control.limits.offline) {
+        CheckSearchLimits(control);
+        control.state.pollCountdown = CountdownToNextPoll(control);
+    } else {
         control.hooks.poll(control, control.hooks.context);
+    }
 }
 
 // One node of the search's stack. Every call of AlphaBeta and Quiesce takes the frame after its
@@ -178,10 +190,15 @@ Depth SearchExtension(const Position& position, const MoveList& list, Move move,
                       bool pvNode, bool givesCheck, bool& danger);
 bool IsPassedPawnPush(const Position& position, Move move);
 
+// Whether neither side can ever mate: no pawn, rook or queen, and either at most one knight
+// and no bishop, or no knight and bishops on squares of one colour only.
+bool IsDeadPosition(const Position& position);
 // The number of moves of the line, from the position, that the game can still see: the line
-// ends with the move after which the fifty-move rule draws (the halfmove clock reaching 100;
-// pawn moves and captures reset it). The search goes on past that draw, the reports do not.
-int MovesWithinFiftyMoveRule(const Position& position, const PvLine& line);
+// ends with the move after which the game is drawn, by the fifty-move rule (the halfmove clock
+// reaching 100; pawn moves and captures reset it) or by a dead position, as it ends at a mate.
+// The search goes on past those draws, the reports do not. The position is given back as it
+// came.
+int MovesBeforeGameEnd(Position& position, const PvLine& line);
 
 // The score part of an "info" line: " score cp N" or " score mate N".
 std::string ScoreText(Score score);

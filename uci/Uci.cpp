@@ -27,14 +27,6 @@ namespace {
 
 // An echoed input token is cut to this length, so that garbage cannot make a huge output line.
 constexpr std::size_t EchoLimit = 32;
-// The position setter reads a text shorter than this as the start position; no sound FEN is
-// that short.
-constexpr std::size_t MinFenLength = 10;
-
-bool IsBlank(char byte) {
-    return static_cast<unsigned char>(byte) <= 32;
-}
-
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
@@ -82,7 +74,7 @@ bool PlayMoveText(Engine& engine, std::string_view token) {
 
 // The size of a table of the given buckets, in the largest unit that counts it whole.
 std::string TableSizeText(std::size_t buckets) {
-    const std::size_t bytes = buckets * HashBucketSize * sizeof(HashEntry);
+    const std::size_t bytes = buckets * HashBucketBytes;
     if (bytes % (1 << 20) == 0) return std::to_string(bytes >> 20) + " MB";
     if (bytes % (1 << 10) == 0) return std::to_string(bytes >> 10) + " kB";
     return std::to_string(bytes) + " bytes";
@@ -93,10 +85,6 @@ void PrintUciIdentity() {
     WriteLine("id author Ostrevik");
     for (const EngineOption& option : EngineOptions) WriteLine(OptionLine(option));
     WriteLine("uciok");
-}
-
-std::size_t HashBuckets(int megabytes) {
-    return static_cast<std::size_t>(megabytes) * HashBucketsPerMegabyte;
 }
 
 std::string CheckValue(int value) {
@@ -135,15 +123,6 @@ std::string LowerCase(std::string_view text) {
     return lower;
 }
 
-std::string_view NextWord(std::string_view& text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    std::size_t end = 0;
-    while (end < text.size() && !IsBlank(text[end])) ++end;
-    const std::string_view word = text.substr(0, end);
-    text.remove_prefix(end);
-    return word;
-}
-
 NumberWord ReadNumber(std::string_view word) {
     std::int64_t value = 0;
     const char* const last = word.data() + word.size();
@@ -161,7 +140,7 @@ void InitEngine() {
     AllocateMaterialTable();
     AllocatePawnTable();
     // Should the default table size not be had, a smaller table still lets the engine play.
-    HashResize(HashBuckets(HashOption.defaultValue));
+    HashResize(HashBucketsOfMegabytes(HashOption.defaultValue));
     InitConsole();
 }
 
@@ -340,7 +319,7 @@ void SetOptionCommand(std::string_view line, Engine& engine) {
 }
 
 void SetHashSize(int megabytes) {
-    const std::size_t buckets = HashBuckets(megabytes);
+    const std::size_t buckets = HashBucketsOfMegabytes(megabytes);
     const std::size_t granted = HashResize(buckets);
     if (granted < buckets)
         WriteLine("info string Hash " + std::to_string(megabytes) +
@@ -360,27 +339,37 @@ void SetPositionCommand(std::string_view line, Engine& engine) {
         head = line.substr(0, movesAt);
         movesText = line.substr(movesAt + 5);
     }
+    // "position startpos" or "position fen <FEN>", each with its moves. Any other word where
+    // the base position is named would leave the game to a guess: it is refused like a broken
+    // FEN, and the game stays as it was.
+    std::string_view rest = head;
+    NextWord(rest);  // "position"
+    const std::string_view base = NextWord(rest);
     std::string why;
-    const std::size_t fenAt = FindWord(head, "fen");
-    if (fenAt == std::string_view::npos) {
+    bool accepted = true;
+    if (base == "startpos" && Trimmed(rest).empty()) {
         SetFromFen(StartFen, engine.position);
         engine.fullmoveNumber = 1;
-    } else {
+    } else if (base == "fen") {
         // The text after the word, its blanks as they came: the FEN reader splits the fields.
-        const std::string_view fenText = head.substr(fenAt + 3);
-        if (!SetGameFromFen(engine, fenText, why)) {
-            WriteLine("info string position ignored: " + why);
-            return;
-        }
+        accepted = SetGameFromFen(engine, rest, why);
+    } else {
+        const std::string_view word = base == "startpos" ? NextWord(rest) : base;
+        why = word.empty() ? std::string("no startpos or fen")
+                           : "'" + Echo(word) + "' where startpos or fen belongs";
+        accepted = false;
+    }
+    if (!accepted) {
+        WriteLine("info string position ignored: " + why);
+        return;
     }
     ApplyMoveList(engine, movesText);
 }
 
 bool SetGameFromFen(Engine& engine, std::string_view fenText, std::string& why) {
     fenText = Trimmed(fenText);
-    // The position setter reads any text shorter than a FEN can be as the start position, which
-    // serves "position startpos". A FEN that short is broken, refused like any other, so that
-    // it cannot silently replace the game.
+    // The position setter reads any text shorter than a FEN can be as the start position. A FEN
+    // that short is broken, refused like any other, so that it cannot silently replace the game.
     if (fenText.size() < MinFenLength) {
         why = "FEN " + Echo(fenText) + " too short";
         return false;

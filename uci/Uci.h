@@ -91,12 +91,10 @@ void DispatchCommand(std::string_view line, Engine& engine);
 // True for the lines DispatchCommand acts on, other than "quit" and "isready".
 bool NeedsIdleEngine(std::string_view line);
 
-// The readers of command text. A word is a run of bytes other than spaces and control bytes.
+// The readers of command text, beside the word reader NextWord (board/fen.h).
 bool StartsWith(std::string_view text, std::string_view prefix);
 // The text with its ASCII capitals lowered, as option names and values are compared.
 std::string LowerCase(std::string_view text);
-// The next word of the text, which is advanced past it; empty at the end of the text.
-std::string_view NextWord(std::string_view& text);
 // The decimal number at the start of a word (an optional minus sign and digits): a number out
 // of the 64-bit range saturates, keeping its sign, and a word that starts with no number reads
 // as 0. whole tells whether the number is all of the word.
@@ -164,13 +162,10 @@ SearchControl NewSearchControl(PendingInput& pending);
 void AllocateTime(SearchBudget& budget, const Position& position, const ClockValues& values);
 // "go ponder": keeps the clock budget aside for "ponderhit" and searches on the ponder budget.
 void StartPondering(SearchBudget& budget);
-// "ponderhit": the kept clock budget takes over, counted from the start of the search; outside
-// pondering nothing changes.
-void ApplyPonderhit(SearchBudget& budget);
 // Caps both budgets at the given time and switches the early stop off.
 void SetMoveTime(SearchControl& control, std::int64_t milliseconds);
-// The search's poll: checks the clock and the node limit and reads the input lines waiting, up
-// to the one that ends the search.
+// The search's poll: reads the input lines waiting, up to the one that ends the search, then
+// has the search test its limits (CheckSearchLimits).
 void PollInput(SearchControl& control, PendingInput& pending);
 // Acts on one line read while a search runs or waits; true when the line ends a wait
 // ("stop", "quit", "ponderhit").

@@ -32,11 +32,11 @@ struct InputFraming {
     bool skipLineFeed;      // the last line ended with a carriage return
     std::size_t lineEnd;    // index of the line end found, valid when lineFound
     bool lineFound;
-    bool atInputStart;  // no byte handed out yet: a byte-order mark may still be dropped
 };
 InputFraming framing;
 
-// The UTF-8 byte-order mark that some editors and GUIs put before the first line.
+// The UTF-8 byte-order mark that editors put at the start of a file, which then opens a line
+// wherever files are joined into one input.
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsLineEnd(char byte) {
@@ -52,21 +52,8 @@ void SkipPairedLineFeed() {
     }
 }
 
-// Drops a byte-order mark at the start of the input, which would otherwise hide the first
-// command. Until enough bytes have arrived to tell, the input waits.
-bool SkipByteOrderMark() {
-    if (!framing.atInputStart) return true;
-    const std::string_view start(framing.buffer + framing.head, framing.tail - framing.head);
-    if (start.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(start) && !framing.ended)
-        return false;
-    if (start.starts_with(ByteOrderMark)) framing.head += ByteOrderMark.size();
-    framing.atInputStart = false;
-    return true;
-}
-
 // Looks for a complete line in the buffer, dropping the rest of an over-long line on the way.
 void ScanBuffer() {
-    if (!SkipByteOrderMark()) return;
     while (!framing.lineFound) {
         SkipPairedLineFeed();
         framing.scannedTo = std::max(framing.scannedTo, framing.head);
@@ -112,19 +99,37 @@ bool ReadMore() {
     return true;
 }
 
+// The line's text: up to a zero byte, as in a C string, without the blanks around it, and
+// with the control bytes inside it read as spaces. Byte-order marks at its start are dropped
+// like blanks, on every line: the rule then needs no memory of where the input began, and a
+// line that was trimmed once reads the same when it is framed again.
 std::string TrimmedText(const char* bytes, std::size_t length) {
-    // A zero byte ends the text, as in a C string.
-    const void* zero = std::memchr(bytes, 0, length);
-    if (zero != nullptr) length = static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);
-    std::size_t first = 0;
-    while (first < length && static_cast<unsigned char>(bytes[first]) <= 32) ++first;
-    while (length > first && static_cast<unsigned char>(bytes[length - 1]) <= 32) --length;
+    std::string_view text(bytes, length);
+    text = text.substr(0, text.find('\0'));
+    while (!text.empty()) {
+        if (static_cast<unsigned char>(text.front()) <= 32)
+            text.remove_prefix(1);
+        else if (text.starts_with(ByteOrderMark))
+            text.remove_prefix(ByteOrderMark.size());
+        else
+            break;
+    }
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
     // Words may be parted by tabs or other control bytes; the commands compare with spaces.
-    std::string text(bytes + first, length - first);
+    std::string line(text);
     std::replace_if(
-        text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) < 32; },
+        line.begin(), line.end(), [](char byte) { return static_cast<unsigned char>(byte) < 32; },
         ' ');
-    return text;
+    return line;
+}
+
+// The text with its line feed, for one write.
+std::string Line(std::string_view text) {
+    std::string line;
+    line.reserve(text.size() + 1);
+    line.append(text);
+    line.push_back('\n');
+    return line;
 }
 
 }  // namespace
@@ -133,7 +138,6 @@ void InitConsole() {
     OpenConsole();
     framing.head = framing.tail = framing.scannedTo = framing.lineEnd = 0;
     framing.ended = framing.discardingLine = framing.skipLineFeed = framing.lineFound = false;
-    framing.atInputStart = true;
 }
 
 bool InputAvailable() {
@@ -168,11 +172,13 @@ std::string ReadInput() {
 }
 
 void WriteLine(std::string_view text) {
-    std::string line;
-    line.reserve(text.size() + 1);
-    line.append(text);
-    line.push_back('\n');
+    const std::string line = Line(text);
     WriteOutput(line.data(), line.size());
+}
+
+void WriteErrorLine(std::string_view text) {
+    const std::string line = Line(text);
+    WriteError(line.data(), line.size());
 }
 
 bool WaitForInput(int milliseconds) {

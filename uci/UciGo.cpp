@@ -145,8 +145,8 @@ void GoCommand(std::string_view line, Engine& engine) {
         text += "0000";  // no legal move
     } else {
         text += MoveToText(pv.moves[0]);
-        // No ponder move after a move that ends the game by the fifty-move rule.
-        if (engine.ponderEnabled && MovesWithinFiftyMoveRule(position, pv) >= 2 && pv.moves[1] != 0)
+        // No ponder move after a move that ends the game.
+        if (engine.ponderEnabled && MovesBeforeGameEnd(position, pv) >= 2 && pv.moves[1] != 0)
             text += " ponder " + MoveToText(pv.moves[1]);
     }
     WriteLine(text);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "board/Board.h"
+#include "board/fen.h"
 #include "board/move.h"
 #include "movegen/MoveGen.h"
 #include "uci/Uci.h"

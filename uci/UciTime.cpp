@@ -114,16 +114,6 @@ void StartPondering(SearchBudget& budget) {
     budget.pondering = true;
 }
 
-void ApplyPonderhit(SearchBudget& budget) {
-    if (!budget.pondering) return;
-    // The opponent played the expected move: the clock budget applies from now on, counted
-    // from the start of the search, so the time spent pondering is used up.
-    budget.allottedTime = budget.savedAllottedTime;
-    budget.maximumTime = budget.savedMaximumTime;
-    budget.startAllottedTime = budget.allottedTime;
-    budget.pondering = false;
-}
-
 void SetMoveTime(SearchControl& control, std::int64_t milliseconds) {
     const std::uint32_t limit = Budget(milliseconds);
     control.budget.allottedTime = std::min(control.budget.allottedTime, limit);
@@ -169,10 +159,7 @@ void PollInput(SearchControl& control, PendingInput& pending) {
     // command waits for the command loop, in order.
     while (!control.state.stopSearch && InputAvailable())
         HandleSearchInput(control, pending, ReadInput());
-    const std::uint32_t elapsed = control.hooks.tick() - control.budget.startTick;
-    if (elapsed >= control.budget.allottedTime) control.state.stopSearch = true;
-    if (control.limits.nodeLimit != 0 && control.state.nodeCount >= control.limits.nodeLimit)
-        control.state.stopSearch = true;
+    CheckSearchLimits(control);
     control.state.pollCountdown = CountdownToNextPoll(control);
 }
 

@@ -2,7 +2,6 @@
 // loop until "quit" or the end of the input, "bench" the signature run, "perft" a count for a
 // script, and the usage and the version for a user at a shell. Start-up and release of the
 // run-time tables frame the first two; the count needs none of them.
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,7 +35,7 @@ std::string Usage() {
 
 // A mistake at the shell: the reason goes to standard error and the status says so.
 int ShellError(const std::string& reason) {
-    std::fputs((reason + "\n").c_str(), stderr);
+    kelvara::WriteErrorLine(reason);
     return 2;
 }
 
@@ -98,6 +97,5 @@ int main(int argc, char** argv) {
     }
     // Anything else is a mistake at the shell, not a GUI: starting the engine would leave the
     // user at a silent prompt, so the usage goes to standard error and the status says so.
-    std::fputs((Usage() + "\n").c_str(), stderr);
-    return 2;
+    return ShellError(Usage());
 }

@@ -68,6 +68,7 @@ const FenReading Readings[] = {
     {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"},
     {"r3k2r/8/8/8/8/8/8/R3K2R  b KQkq - 5 9", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 9"},
     {"r3k2r/8/8/8/8/8/8/R3K2R\tb \t KQkq\t\t-   5\t9", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 9"},
+    {"r3k2r/8/8/8/8/8/8/R3K2R\001b\nKQkq\r-\v5\f9", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 9"},
     {"  4k3/8/8/8/8/8/8/4K3 b - -\t ", "4k3/8/8/8/8/8/8/4K3 b - - 0 1"},
     {"4k3/8/8/8/8/8/8/4K3 w - - 7", "4k3/8/8/8/8/8/8/4K3 w - - 7 1"},
     {"4k3/8/8/8/8/8/8/4K3 w - - 999 0", "4k3/8/8/8/8/8/8/4K3 w - - 999 1"},
@@ -139,7 +140,7 @@ const BadFen BadFens[] = {
     {"rnbqkbnr/pppxpppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "not a piece"},
     {"4k3/8/8/8/0/8/8/4K3 w - - 0 1", "not a piece"},
     {"4k3/8/8/8/9/8/8/4K3 w - - 0 1", "not a piece"},
-    {"4k3/8/8/8/8/8/8/4K3\x01 w - - 0 1", "not a piece"},
+    {"4k3/8/8/8/8/8/8/4K3\x80 w - - 0 1", "not a piece"},
     {"r3k2r/8/8/8/8 /8/8/R3K2R w KQkq - 0", "fewer than eight ranks"},
     // Fields missing, broken or too many
     {"4k3/8/8/8/8/8/8/4K3", "missing"},

@@ -188,9 +188,7 @@ TEST(Evaluation, ThreatCounts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         if (!SetTestPosition(c.fen, position)) continue;
-        EvalState state;
-        PrepareEvalState(position, EvaluateMaterial(position).materialFlags, state);
-        EvaluatePieces(position, state);
+        const EvalState state = WalkPieces(position);
         EXPECT_EQ(state.threatCount[White], c.white);
         EXPECT_EQ(state.threatCount[Black], c.black);
     }

@@ -111,9 +111,7 @@ TEST(Safety, KingAttackTally) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         if (!SetTestPosition(c.fen, position)) continue;
-        EvalState state;
-        PrepareEvalState(position, EvaluateMaterial(position).materialFlags, state);
-        EvaluatePieces(position, state);
+        const EvalState state = WalkPieces(position);
         EXPECT_EQ(state.attackerCount[White], c.count);
         EXPECT_EQ(state.attackWeight[White], c.weight);
     }

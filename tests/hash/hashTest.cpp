@@ -32,7 +32,7 @@ protected:
     }
     static void Store(std::uint64_t key, Depth depth, Move move = 0, Score score = 0,
                       Bound bound = BOUND_EXACT, Score eval = 0) {
-        HashStore(At(key), score, depth, eval, 0, move, bound);
+        HashStore(At(key), NoMove, {score, depth, bound, move, eval});
     }
     static HashHit Find(std::uint64_t key, Move excluded = 0) {
         return HashProbe(At(key), excluded);
@@ -117,7 +117,7 @@ TEST_F(Hash, NegativeDepthsAreStoredAsZero) {
 TEST_F(Hash, TheExcludedMoveKeySeparatesResults) {
     Store(0x4242, 8, 123);
     EXPECT_FALSE(Find(0x4242, 777).found);
-    HashStore(At(0x4242), 0, 3, 0, 777, 456, BOUND_LOWER);
+    HashStore(At(0x4242), 777, {0, 3, BOUND_LOWER, 456, 0});
     EXPECT_EQ(Find(0x4242, 777).move, 456);
     EXPECT_EQ(Find(0x4242).move, 123);
     EXPECT_EQ(Find(0x4242 ^ ExcludedMoveKey).move, 456);
@@ -148,7 +148,7 @@ TEST(HashMemory, ARefusedSizeIsHalvedUntilTheSystemGrantsIt) {
         if (HashResize(512 * HashBucketsPerMegabyte) != 128 * HashBucketsPerMegabyte) _exit(3);
         Position position{};
         position.hashKey = 0x123456789ULL;
-        HashStore(position, 5, 7, 0, 0, 77, BOUND_EXACT);
+        HashStore(position, NoMove, {5, 7, BOUND_EXACT, 77, 0});
         _exit(HashProbe(position, 0).move == 77 ? 0 : 4);
     }
     int status = 0;

@@ -1,5 +1,6 @@
 // tests/search/SearchTest.cpp: the search on known positions: mates found with their distance,
-// draws scored 0, the legal root list, extensions, lines that replay legally, determinism.
+// draws scored 0, the legal root list, extensions, lines that replay legally, determinism, and
+// the selective steps of the main search with the threat test.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -100,6 +101,22 @@ protected:
         nodeRun.frames[0].excludedMove = NoMove;
         return nodeRun.frames;
     }
+    // The node at NodePly searched on its own, as the root search would call it.
+    Score SearchNode(Score alpha, Score beta, Depth depth, bool nullAllowed = true,
+                     Move excluded = NoMove) {
+        SearchFrame* const node = Frame(NodePly, nullAllowed);
+        node->excludedMove = excluded;
+        return AlphaBeta(nodeRun, node, alpha, beta, depth);
+    }
+    // A case of the selective steps starts afresh on its position: an empty table, no history
+    // and no nodes counted.
+    void StartCase(const char* fen) {
+        HashClear();
+        ClearHistory(tables);
+        ResetSearchCounters(control);
+        Set(fen);
+    }
+    static constexpr int NodePly = 2;
 };
 
 TEST_F(Search, FindsMatesAndCountsTheirDistance) {
@@ -303,7 +320,7 @@ TEST_F(Search, TableCutsOffOnlyOutsidePvNodesAfterMateDistancePruning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HashClear();
-        HashStore(position, Planted, 40, Evaluate(position), NoMove, NoMove, BOUND_EXACT);
+        HashStore(position, NoMove, {Planted, 40, BOUND_EXACT, NoMove, Evaluate(position)});
         ResetSearchCounters(control);
         control.budget.startTick = Tick();
         const Score v = AlphaBeta(nodeRun, Frame(ply), c.alpha, c.beta, depth);
@@ -389,7 +406,7 @@ TEST_F(Search, CutoffsAndExactResultsAreRecorded) {
     const Move knightMove = TextToMove("h1g3", position);
     ClearHistory(tables);
     HashClear();
-    HashStore(position, NoScore, NoDraft, eval, NoMove, knightMove, BOUND_NONE);
+    HashStore(position, NoMove, {NoScore, NoDraft, BOUND_NONE, knightMove, eval});
     ResetSearchCounters(control);
     control.budget.startTick = Tick();
     const Score beta = eval - 1000;
@@ -465,6 +482,22 @@ TEST_F(Search, SameSearchGivesTheSameNodesScoreAndLine) {
         EXPECT_EQ(nodes[0], nodes[1]);
         EXPECT_EQ(scores[0], scores[1]);
         EXPECT_EQ(lines[0], lines[1]);
+    }
+}
+
+// A search without a poll stops on its node limit too, with a legal answer: at the count, and
+// the nodes that unwind after it are few.
+TEST_F(Search, AnOfflineSearchStopsOnItsNodeLimit) {
+    for (const std::uint64_t limit : {1u, 3000u, 2 * PollInterval + 5u}) {
+        SCOPED_TRACE(limit);
+        HashClear();
+        Set(Varied[1]);
+        control.limits.nodeLimit = limit;
+        SearchToDepth(0);
+        EXPECT_GE(control.state.nodeCount, limit);
+        EXPECT_LT(control.state.nodeCount, limit + PollInterval);
+        ASSERT_GE(pv.count, 1);
+        ExpectLegalLine();
     }
 }
 
@@ -558,9 +591,9 @@ TEST_F(Search, RootMovesAreNamedOnlyInLongSearches) {
     }
 }
 
-// The reported line ends where the fifty-move rule ends the game: with the move that brings
-// the halfmove clock to 100, which pawn moves and captures reset.
-TEST_F(Search, LinesAreReportedUpToTheFiftyMoveDraw) {
+// The reported line ends where the game is drawn: with the move that brings the halfmove clock
+// to 100, which pawn moves and captures reset, or that leaves no side a way to mate.
+TEST_F(Search, LinesAreReportedUpToTheDraw) {
     struct Case {
         const char* fen;
         const char* line;
@@ -572,10 +605,16 @@ TEST_F(Search, LinesAreReportedUpToTheFiftyMoveDraw) {
         {"8/8/8/4k3/8/8/4K3/4R3 w - - 99 80", "e2f1 e5d4 f1e2 d4e5", 1},
         {"8/8/8/4k3/8/8/4K3/4R3 w - - 120 80", "e2f1 e5d4", 1},  // over already: one move
         {"8/8/8/4k3/8/8/4K3/4R3 w - - 0 80", "e2f1 e5d4 f1e2 d4e5", 4},
-        {"4k3/8/8/8/8/8/4P3/4K3 w - - 99 80", "e2e4 e8d8 e1d2 d8e8", 4},  // a pawn move
-        {"4k3/4p3/8/8/8/8/8/4K3 b - - 99 80", "e7e5 e1d1 e8d8 d1c1", 4},  // black's pawn
-        {"4k3/8/8/8/8/8/4r3/4K3 w - - 99 80", "e1e2 e8d7 e2d3 d7e6", 4},  // a capture
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 99 80", "e2e4 e8d8 e1d2 d8e8", 4},   // a pawn move
+        {"4k3/4p3/8/8/8/8/8/4K3 b - - 99 80", "e7e5 e1d1 e8d8 d1c1", 4},   // black's pawn
+        {"4k3/8/8/8/8/8/4r3/4K2R w - - 99 80", "e1e2 e8d7 e2d3 d7e6", 4},  // a capture
         {"4k3/8/8/8/8/8/4r3/4K3 w - - 99 80", "e1d1 e2e1 d1e1 e8d7", 1},
+        {"8/8/7k/7R/8/8/8/2K5 b - - 0 93", "h6h5 c1d2 h5g4", 1},             // bare kings
+        {"4k3/8/8/8/8/8/4r3/3BK3 w - - 0 80", "e1e2 e8d7 e2d3", 1},          // a lone bishop
+        {"4k3/b7/8/8/8/8/4r3/2B1K3 w - - 0 80", "e1e2 e8d7 e2d3", 1},        // bishops, one colour
+        {"4k3/1b6/8/8/8/8/4r3/2B1K3 w - - 0 80", "e1e2 e8d7 e2d3 d7e6", 4},  // and both colours
+        {"4k3/8/8/8/8/8/4q3/3NK3 w - - 0 80", "e1e2 e8d7 e2d3", 1},          // a lone knight
+        {"4k3/8/8/8/8/8/4q3/3NKN2 w - - 0 80", "e1e2 e8d7 e2d3", 3},         // two knights
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " / " + c.line);
@@ -588,7 +627,221 @@ TEST_F(Search, LinesAreReportedUpToTheFiftyMoveDraw) {
             ASSERT_TRUE(IsLegal(replayed, played.moves[played.count])) << word;
             Play(replayed, played.moves[played.count++]);
         }
-        EXPECT_EQ(MovesWithinFiftyMoveRule(position, played), c.moves);
+        const std::uint64_t key = position.hashKey;
+        EXPECT_EQ(MovesBeforeGameEnd(position, played), c.moves);
+        EXPECT_EQ(position.hashKey, key);  // the line is taken back
+    }
+}
+
+// The selective steps of the main search: when each may run, what it returns, and the threat
+// test of move-count pruning.
+
+TEST_F(Search, PawnAboutToPromoteSeesEitherSide) {
+    struct Case {
+        const char* fen;
+        bool expected;
+    };
+    constexpr Case cases[] = {
+        {"6k1/1P6/8/8/8/8/8/6K1 w - - 0 1", true},     // white pawn on its seventh
+        {"6k1/8/8/8/8/8/1p6/6K1 w - - 0 1", true},     // black pawn on its second, white to move
+        {"6k1/1p6/8/8/8/8/1P6/6K1 w - - 0 1", false},  // both still at home
+        {"6k1/8/1P6/8/8/1p6/8/6K1 b - - 0 1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        Set(c.fen);
+        EXPECT_EQ(PawnAboutToPromote(position), c.expected);
+    }
+}
+
+TEST_F(Search, IgnoresThreatKnowsTheAnswersToAThreat) {
+    // Black's rook threatens the undefended knight on e4 (in the guarded and blocking cases),
+    // or black's pawn threatens it (where guarding is no answer).
+    constexpr const char* Rook = "4r1k1/6pp/8/8/3PN3/5N2/1B4PP/6K1 w - - 0 1";
+    constexpr const char* RookNoPawn = "4r1k1/6pp/8/8/4N3/5N2/6PP/6K1 w - - 0 1";
+    constexpr const char* PawnThreat = "6k1/6pp/8/3p4/4N3/5N2/6PP/6K1 w - - 0 1";
+    struct Case {
+        const char* fen;
+        const char* move;
+        const char* threat;
+        bool ignores;
+    };
+    constexpr Case cases[] = {
+        {Rook, "g1h1", nullptr, true},       // no threat: any move may go
+        {Rook, "e4c3", "e8e4", false},       // the target steps away
+        {Rook, "f3d2", "e8e4", false},       // guards the target
+        {Rook, "f3e5", "e8e4", false},       // blocks the line, defended by d4
+        {RookNoPawn, "f3e5", "e8e4", true},  // a block that just loses the blocker
+        {Rook, "g1h1", "e8e4", true},
+        {PawnThreat, "f3d2", "d5e4", true},  // a cheaper attacker wins even a guarded target
+        {PawnThreat, "e4c3", "d5e4", false},
+        {Rook, "e4c5", "e8e6", true},  // a quiet threat is not answered by guarding
+        // A knight against a knight: guarding the target answers it.
+        {"6k1/6pp/8/2n5/4N3/5N2/6PP/6K1 w - - 0 1", "f3d2", "c5e4", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move + " " + (c.threat ? c.threat : "-"));
+        Set(c.fen);
+        const Move threat = c.threat ? TextToMove(c.threat, position) : NoMove;
+        EXPECT_EQ(IgnoresThreat(position, TextToMove(c.move, position), threat), c.ignores);
+    }
+}
+
+TEST_F(Search, MateFoundAfterAPassIsCutToBeta) {
+    // Black, given the move, has only Ka7, and Qa2 mates: the pass "finds" a mate that is
+    // white's own, not a refutation of black's moves. Depth 12 also runs the verification.
+    StartCase("k7/2K5/8/8/8/8/7Q/8 w - - 0 1");
+    const Score eval = Evaluate(position);
+    const Score beta = eval + 150;  // only a mate clears it, and a pass is still worth trying
+    EXPECT_EQ(SearchNode(beta - 1, beta, 12), beta);
+    const HashHit hit = HashProbe(position, NoMove);
+    ASSERT_TRUE(hit.found);
+    EXPECT_EQ(ScoreFromHash(hit.score, NodePly), beta);
+    EXPECT_EQ(hit.bound, BOUND_LOWER);
+}
+
+TEST_F(Search, FutilitySparesTheHashMoveKillersChecksAndPvNodes) {
+    // Far below alpha every quiet move would be dropped; the exempt ones are searched. With the
+    // pass steps off (no null move allowed) nothing but the move loop runs.
+    constexpr const char* Quiet = "7k/8/8/8/8/8/8/K6N w - - 0 1";
+    constexpr const char* KnightCanCheck = "7k/8/8/6N1/8/8/8/K7 w - - 0 1";
+    enum Exempt { None, Pv, HashMove, Killer };
+    struct Case {
+        const char* fen;
+        Exempt exempt;
+        bool allPruned;
+    };
+    constexpr Case cases[] = {
+        {Quiet, None, true},           {Quiet, Pv, false},
+        {Quiet, HashMove, false},      {Quiet, Killer, false},
+        {KnightCanCheck, None, false},  // g5f7 gives check
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " exempt " + std::to_string(c.exempt));
+        StartCase(c.fen);
+        const Score eval = Evaluate(position);
+        const Score alpha = eval + 500;
+        const Move knightMove = TextToMove("h1g3", position);
+        if (c.exempt == HashMove)
+            HashStore(position, NoMove, {NoScore, NoDraft, BOUND_NONE, knightMove, eval});
+        if (c.exempt == Killer) tables.killers[NodePly][1] = knightMove;
+        const Score v = SearchNode(alpha, c.exempt == Pv ? alpha + 100 : alpha + 1, 4, false);
+        if (c.allPruned) {
+            // The best futility value is that of the early moves, judged one ply down.
+            EXPECT_EQ(v, eval + FutilityMargin[2]);
+            EXPECT_EQ(control.state.nodeCount, 1u);
+            const HashHit hit = HashProbe(position, NoMove);
+            ASSERT_TRUE(hit.found);
+            EXPECT_EQ(hit.bound, BOUND_UPPER);
+            EXPECT_EQ(hit.move, 0);
+        } else {
+            EXPECT_GT(control.state.nodeCount, 1u);
+        }
+    }
+}
+
+TEST_F(Search, StaticNullMoveOnlyWhereAPassIsSafe) {
+    // White is far above beta at a shallow node: the static step answers at once, unless the
+    // node may not pass or a promotion is in the air.
+    struct Case {
+        const char* fen;
+        bool pv;
+        bool nullAllowed;
+        bool excluded;
+        bool pruned;
+    };
+    constexpr Case cases[] = {
+        {"k7/8/8/8/8/8/8/KQ6 w - - 0 1", false, true, false, true},
+        {"k7/8/8/8/8/8/8/KQ6 w - - 0 1", true, true, false, false},
+        {"k7/8/8/8/8/8/8/KQ6 w - - 0 1", false, false, false, false},
+        {"k7/8/8/8/8/8/8/KQ6 w - - 0 1", false, true, true, false},
+        {"k7/6P1/8/8/8/8/8/KQ6 w - - 0 1", false, true, false, false},  // own pawn on the 7th
+        {"k7/8/8/8/8/8/6p1/KQ6 w - - 0 1", false, true, false, false},  // black pawn on the 2nd
+        {"k7/8/8/8/8/8/PP6/K7 w - - 0 1", false, true, false, false},   // king and pawns only
+        {"k7/8/8/r7/8/8/8/KQ6 w - - 0 1", false, true, false, false},   // in check
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + (c.pv ? " pv" : "") + (c.nullAllowed ? "" : " no-null") +
+                     (c.excluded ? " excluded" : ""));
+        StartCase(c.fen);
+        const Score eval = position.inCheck ? 0 : Evaluate(position);
+        const Score beta = eval - 300;
+        const Move excluded = c.excluded ? TextToMove("b1b2", position) : 0;
+        const Score v = SearchNode(c.pv ? beta - 100 : beta - 1, beta, 4, c.nullAllowed, excluded);
+        if (c.pruned) {
+            EXPECT_EQ(v, eval - StaticNullMargin[4]);
+            EXPECT_EQ(control.state.nodeCount, 1u);
+        } else {
+            EXPECT_GT(control.state.nodeCount, 1u);
+        }
+    }
+}
+
+TEST_F(Search, RazoringOnlyWhereNothingIsAboutToPromote) {
+    // White is a queen down at a shallow node far below alpha, with no capture or check to
+    // rescue it: razoring returns the quiescence score, the static evaluation. Where it may not
+    // run, the move loop drops the quiet moves by futility instead, or searches them.
+    struct Case {
+        const char* fen;
+        bool pv;
+        bool nullAllowed;
+        bool razored;
+    };
+    constexpr Case cases[] = {
+        {"kq6/8/8/8/8/8/8/K6N w - - 0 1", false, true, true},
+        {"kq6/8/8/8/8/8/8/K6N w - - 0 1", true, true, false},
+        {"kq6/8/8/8/8/8/8/K6N w - - 0 1", false, false, false},
+        {"kq6/8/8/8/8/8/6p1/K6N w - - 0 1", false, true, false},  // black pawn on the 2nd
+        {"kq6/8/8/8/8/8/8/K5rN w - - 0 1", false, true, false},   // in check
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + (c.pv ? " pv" : "") + (c.nullAllowed ? "" : " no-null"));
+        StartCase(c.fen);
+        const Score eval = position.inCheck ? 0 : Evaluate(position);
+        const Score alpha = eval + 400;
+        const Score v = SearchNode(alpha, c.pv ? alpha + 100 : alpha + 1, 4, c.nullAllowed);
+        if (c.razored)
+            EXPECT_EQ(v, eval);
+        else
+            EXPECT_NE(v, eval);
+    }
+}
+
+TEST_F(Search, RazoringStartsExactlyAtItsMargin) {
+    // One point closer to alpha than the margin of the depth, the node is not razored, and the
+    // move loop drops every quiet move by futility instead, failing low on the early moves'
+    // value one ply down; at the margin, razoring answers with the static evaluation.
+    for (Depth depth = 2; depth < ShallowDepthLimit; ++depth)
+        for (const bool atMargin : {true, false}) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + (atMargin ? " at" : " inside") +
+                         " the margin");
+            StartCase("kq6/8/8/8/8/8/8/K6N w - - 0 1");
+            const Score eval = Evaluate(position);
+            const Score alpha = eval + FutilityMargin[depth] - (atMargin ? 0 : 1);
+            const Score v = SearchNode(alpha, alpha + 1, depth);
+            EXPECT_EQ(v, atMargin ? eval : eval + FutilityMargin[depth - 2]);
+            EXPECT_EQ(control.state.nodeCount, atMargin ? 2u : 1u);
+        }
+}
+
+TEST_F(Search, SingularTestNeedsADeepEnoughTableMove) {
+    // The singular search stores under the excluded-move key, so its entry shows that the test
+    // ran. With an empty table the hash move comes from internal iterative deepening: deep
+    // enough in a PV node, but in a non-PV node its draft (half the depth) is always more than
+    // six half plies short of a depth that allows the test.
+    struct Case {
+        bool pv;
+        Depth depth;
+        bool tested;
+    };
+    constexpr Case cases[] = {{true, 12, true}, {true, 10, false}, {false, 16, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pv ? "pv" : "non-pv") + " depth " + std::to_string(c.depth));
+        StartCase("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+        const Score eval = Evaluate(position);
+        // No pass: in a non-PV node the null move would answer first.
+        SearchNode(c.pv ? -MateScore : eval - 60, c.pv ? MateScore : eval - 59, c.depth, false);
+        EXPECT_EQ(HashProbe(position, 1).found, c.tested);
     }
 }
 

@@ -1,5 +1,6 @@
-// tests/support/EvalTables.h: the evaluation's run-time tables for tests, and a position
-// read from a FEN into one static record (a Position is too large for a test's stack).
+// tests/support/EvalTables.h: the evaluation's run-time tables for tests, a position read from a
+// FEN into one static record (a Position is too large for a test's stack), and the state that
+// the piece walk leaves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "board/Board.h"
 #include "board/fen.h"
+#include "eval/Evaluation.h"
 #include "eval/Material.h"
 #include "eval/Pawn.h"
 
@@ -25,6 +27,15 @@ inline bool SetTestPosition(const std::string& fen, Position& position) {
     const bool ok = SetFromFen(fen, position, &why);
     EXPECT_TRUE(ok) << fen << ": " << why;
     return ok;
+}
+
+// The state of the position's evaluation after the walk over its pieces, which counts the
+// threats and the attacks on each king's zone.
+inline EvalState WalkPieces(const Position& position) {
+    EvalState state;
+    PrepareEvalState(position, EvaluateMaterial(position).materialFlags, state);
+    EvaluatePieces(position, state);
+    return state;
 }
 
 }  // namespace kelvara

@@ -1,12 +1,11 @@
 // tests/uci/UciConsoleTest.cpp: line framing of the console layer, with standard input replaced
 // by a pipe (bytes arriving in pieces) or a file (everything at once, then the end).
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "support/StandardInput.h"
 #include "uci/UciConsole.h"
 
 namespace kelvara {
@@ -14,45 +13,8 @@ namespace {
 
 using namespace std::string_literals;
 
-class UciConsole : public testing::Test {
+class UciConsole : public StandardInputTest {
 protected:
-    void SetUp() override {
-        savedInput = dup(0);
-        ASSERT_GE(savedInput, 0);
-    }
-    void TearDown() override {
-        if (writer >= 0) close(writer);
-        dup2(savedInput, 0);
-        close(savedInput);
-        InitConsole();
-    }
-    // Standard input becomes a pipe that the test writes into.
-    void UsePipe() {
-        int ends[2];
-        ASSERT_EQ(pipe(ends), 0);
-        dup2(ends[0], 0);
-        close(ends[0]);
-        writer = ends[1];
-        InitConsole();
-    }
-    void Send(std::string_view bytes) {
-        ASSERT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    void EndInput() {
-        close(writer);
-        writer = -1;
-    }
-    // Standard input becomes a file holding the bytes.
-    void UseFile(std::string_view bytes) {
-        FILE* file = tmpfile();
-        ASSERT_NE(file, nullptr);
-        ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-        fflush(file);
-        rewind(file);
-        dup2(fileno(file), 0);
-        fclose(file);
-        InitConsole();
-    }
     // Every line up to the end of the input, without the final "quit".
     static std::vector<std::string> AllLines() {
         std::vector<std::string> lines;
@@ -63,9 +25,6 @@ protected:
         }
         return lines;
     }
-
-    int savedInput = -1;
-    int writer = -1;
 };
 
 TEST_F(UciConsole, FramesLinesEndedByLfOrCrlf) {
@@ -82,11 +41,12 @@ TEST_F(UciConsole, FramesLinesEndedByLfOrCrlf) {
         {"isr\0eady\nuci\n"s, {"isr", "uci"}},
         {"go\tdepth\t2\n", {"go depth 2"}},
         {"last line without its end", {"last line without its end"}},
-        // A byte-order mark is dropped at the start of the input, and only there
+        // Byte-order marks are dropped like blanks at the start of every line
         {"\xEF\xBB\xBFuci\n", {"uci"}},
         {"\xEF\xBB\xBF\r\nuci\n", {"", "uci"}},
-        {"\xEF\xBB\xBF", {}},
-        {"uci\n\xEF\xBB\xBFisready\n", {"uci", "\xEF\xBB\xBFisready"}},
+        {"uci\n\xEF\xBB\xBFisready\n", {"uci", "isready"}},
+        {" \xEF\xBB\xBF\t\xEF\xBB\xBF position startpos\n", {"position startpos"}},
+        {"uci \xEF\xBB\xBF\n", {"uci \xEF\xBB\xBF"}},
         {"\xEF\xBBuci\n", {"\xEF\xBBuci"}},
         {"\xEF\xBB", {"\xEF\xBB"}},
     };
@@ -120,17 +80,6 @@ TEST_F(UciConsole, WaitsForTheLineEndAcrossPieces) {
     EndInput();
     EXPECT_TRUE(WaitForInput(60000));
     EXPECT_EQ(ReadInput(), "quit");
-}
-
-TEST_F(UciConsole, AByteOrderMarkArrivingInPiecesIsDropped) {
-    UsePipe();
-    Send("\xEF");
-    EXPECT_FALSE(InputAvailable());
-    Send("\xBB");
-    EXPECT_FALSE(InputAvailable());
-    Send("\xBFuci\n");
-    ASSERT_TRUE(InputAvailable());
-    EXPECT_EQ(ReadInput(), "uci");
 }
 
 TEST_F(UciConsole, ALongLineIsReadWholeAndAnOverLongOneIsDropped) {

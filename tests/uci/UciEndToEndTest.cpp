@@ -69,7 +69,7 @@ TEST_F(UciEndToEnd, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadUntil(engine, "uciok", &lines));
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "id name Kelvara 5.1.0");
+    EXPECT_EQ(lines[0], "id name " + std::string(EngineId));
 }
 
 // A Ponder value that is not exactly true or false is refused and leaves the option as it was:

@@ -22,6 +22,8 @@ constexpr const char* MatedFen = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKB
 constexpr const char* StalemateFen = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
 // A rook ending one move short of the fifty-move draw.
 constexpr const char* FiftyMoveFen = "8/8/8/4k3/8/8/4K3/4R3 w - - 99 80";
+// Black takes the last piece that could mate: the game is drawn after h6h5.
+constexpr const char* DeadAfterCaptureFen = "8/8/7k/7R/8/8/8/2K5 b - - 0 93";
 
 TEST(OutputCheck, EachBrokenPropertyIsNamed) {
     struct Case {
@@ -94,12 +96,17 @@ TEST(OutputCheck, EachBrokenPropertyIsNamed) {
         {MatedFen, nullptr, "info depth 0 score mate 0 pv ", "the score of the game's end"},
         {MatedFen, "info depth 0 score mate 0", "info depth 0 score mate 0", "only report"},
         {StartFen, nullptr, "info depth 0 score cp 0", "a legal move"},
-        // Nothing is played after the fifty-move draw
+        // Nothing is played after the fifty-move draw or a dead position
         {FiftyMoveFen, nullptr, "info depth 3 time 0 nodes 90 nps 0 score cp 0 pv e2f1 ", nullptr},
         {FiftyMoveFen, nullptr, "info depth 3 time 0 nodes 90 nps 0 score cp 0 pv e2f1 e5d4 ",
-         "fifty-move draw"},
+         "drawn"},
         {FiftyMoveFen, nullptr, "bestmove e2f1", nullptr},
-        {FiftyMoveFen, nullptr, "bestmove e2f1 ponder e5d4", "fifty-move draw"},
+        {FiftyMoveFen, nullptr, "bestmove e2f1 ponder e5d4", "drawn"},
+        {DeadAfterCaptureFen, nullptr, "info depth 3 time 0 nodes 90 nps 0 score cp 0 pv h6h5 ",
+         nullptr},
+        {DeadAfterCaptureFen, nullptr,
+         "info depth 3 time 0 nodes 90 nps 0 score cp 0 pv h6h5 c1d2 ", "drawn"},
+        {DeadAfterCaptureFen, nullptr, "bestmove h6h5 ponder c1d2", "drawn"},
         // Free text only on info string; the other protocol lines have their exact forms
         {nullptr, nullptr, "info string Hash value 0 taken as 8 (range 8..512)", nullptr},
         {nullptr, nullptr, "info string", "without text"},
@@ -208,6 +215,9 @@ TEST_F(UciOutput, SearchesToADepthReportSoundLines) {
     EXPECT_EQ(Search(StalemateFen, "go wtime 1000 btime 1000"),
               (std::vector<std::string>{"info depth 0 score cp 0", "bestmove 0000", "readyok"}));
     EXPECT_TRUE(AnyContains(Search(FiftyMoveFen, "go depth 8"), " score cp 0 pv e2f1 "));
+    const std::vector<std::string> dead = Search(DeadAfterCaptureFen, "go depth 8");
+    EXPECT_TRUE(AnyContains(dead, " score cp 0 pv h6h5 "));
+    EXPECT_EQ(dead[dead.size() - 2], "bestmove h6h5");
 }
 
 TEST_F(UciOutput, StoppedAndTimedSearchesReportSoundLines) {

@@ -155,7 +155,7 @@ TEST_F(Uci, SetoptionReadsTheValueByTheOptionsType) {
 
 TEST_F(Uci, NewGameClearsTheTableAndSetsTheStartPosition) {
     Run("position startpos moves e2e4 e7e5");
-    HashStore(game, 10, 4, 0, NoMove, NoMove, BOUND_EXACT);
+    HashStore(game, NoMove, {10, 4, BOUND_EXACT, NoMove, 0});
     HashNewSearch();
     Run("ucinewgame");
     EXPECT_FALSE(HashProbe(game, NoMove).found);
@@ -243,8 +243,13 @@ TEST_F(Uci, DShowsTheBoardFenKeyAndCheckers) {
     EXPECT_EQ(diagram[7], "1  R N B Q K B . R");
 }
 
-TEST_F(Uci, ARejectedFenKeepsThePositionAndSkipsItsMoves) {
-    const char* const badFens[] = {
+TEST_F(Uci, ARejectedPositionKeepsTheGameAndSkipsItsMoves) {
+    const char* const badPositions[] = {
+        "position foo bar",
+        "position startpos foo moves e2e4",
+        "position moves e2e4",
+        "position Startpos",
+        "position fen8/8/8/8/8/8/8/K6k w - - 0 1",
         "position fen rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4",
         "position fen 8/8/8/8/8/8/8/8/8 w - - 0 1",
         "position fen 8/8/8/8/8/8/8/4K3 w - - 0 1 moves e1e2",
@@ -262,7 +267,7 @@ TEST_F(Uci, ARejectedFenKeepsThePositionAndSkipsItsMoves) {
     Run("position startpos moves d2d4");
     const std::string fen = Fen();
     const std::string key = Key();
-    for (const char* line : badFens) {
+    for (const char* line : badPositions) {
         SCOPED_TRACE(line);
         const std::vector<std::string> output = Run(line);
         ASSERT_EQ(output.size(), 1u);

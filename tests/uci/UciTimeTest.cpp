@@ -8,6 +8,7 @@
 
 #include "board/Board.h"
 #include "platform/Platform.h"
+#include "support/StandardInput.h"
 #include "uci/Uci.h"
 #include "uci/UciConsole.h"
 
@@ -155,33 +156,17 @@ TEST(UciTime, NodeLimitBringsTheFirstPollForward) {
     EXPECT_EQ(control.state.pollCountdown, PollInterval);
 }
 
-// Standard input becomes a pipe that the test writes into, as a GUI would.
-class UciTimePoll : public testing::Test {
+// Standard input is a pipe that the test writes into, as a GUI would.
+class UciTimePoll : public StandardInputTest {
 protected:
     void SetUp() override {
-        savedInput = dup(0);
-        ASSERT_GE(savedInput, 0);
-        int ends[2];
-        ASSERT_EQ(pipe(ends), 0);
-        dup2(ends[0], 0);
-        close(ends[0]);
-        writer = ends[1];
-        InitConsole();
+        StandardInputTest::SetUp();
+        UsePipe();
         control = NewSearchControl(pending);
         ResetSearchCounters(control);
         control.budget.allottedTime = control.budget.maximumTime =
             control.budget.startAllottedTime = 60000;
     }
-    void TearDown() override {
-        if (writer >= 0) close(writer);
-        dup2(savedInput, 0);
-        close(savedInput);
-        InitConsole();
-    }
-    void Send(std::string_view bytes) {
-        ASSERT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    int savedInput = -1, writer = -1;
     PendingInput pending{};
     SearchControl control{};
 };
@@ -214,8 +199,7 @@ TEST_F(UciTimePoll, QuitAndEndOfInputStopTheSearchAndEndTheProgram) {
     EXPECT_TRUE(pending.quitRequested);
 
     control.state.stopSearch = pending.quitRequested = false;
-    close(writer);
-    writer = -1;
+    EndInput();
     PollInput(control, pending);
     EXPECT_TRUE(control.state.stopSearch);
     EXPECT_TRUE(pending.quitRequested);

@@ -6,7 +6,7 @@ import { writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
-import { Module, StartEngine } from './engine-process.mjs';
+import { EngineName, Module, StartEngine } from './engine-process.mjs';
 
 const BenchTotal = 4426544;
 
@@ -22,7 +22,7 @@ for (const ending of ['stop', 'quit']) {
         const engine = StartEngine(t);
         engine.send('uci');
         await engine.lineMatching(/^uciok$/);
-        assert.ok(engine.lines.includes('id name Kelvara 5.1.0'));
+        assert.ok(engine.lines.includes(`id name ${EngineName}`));
         engine.send('position startpos moves e2e4');
         engine.send('go infinite');
         await engine.lineMatching(/^info depth /);

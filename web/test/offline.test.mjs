@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { LaunchChromium, LaunchChromiumProfile } from '../chromium.mjs';
 import { BuildHash, WriteServiceWorker } from '../offline.mjs';
 import { Serve } from '../serve.mjs';
+import { EngineName } from './engine-process.mjs';
 
 const Built = join(dirname(fileURLToPath(import.meta.url)), '../../build/web');
 // What the first visit may download, compressed, with the service worker's copies.
@@ -92,7 +93,7 @@ test('after one visit the page and its engine start offline, and a new build rep
     await StopServer();
     await page.reload();
     await Ready(page);
-    assert.equal(await page.textContent('#engine-status'), 'Kelvara 5.1.0 is ready');
+    assert.equal(await page.textContent('#engine-status'), `${EngineName} is ready`);
 
     // A new build: the next visit shows it, and its files replace the kept ones.
     await StartServer();

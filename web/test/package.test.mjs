@@ -14,7 +14,7 @@ import { LaunchChromium } from '../chromium.mjs';
 import { Serve } from '../serve.mjs';
 import { EngineVersion, ModuleFiles } from '../pack.mjs';
 import { PositionRefused, startEngine } from '../package/node.mjs';
-import { Module } from './engine-process.mjs';
+import { EngineName, Module } from './engine-process.mjs';
 import { ReadmePrograms } from './readme-programs.mjs';
 import { AssertLegal, EndgameFen, ItalianFen, Root } from './page-helpers.mjs';
 
@@ -32,7 +32,7 @@ describe('the interface under Node', { timeout: 60000 }, () => {
     test('an analysis to a depth: each line as it comes, then the answer with the last one', async () => {
         const infos = [];
         const result = await engine.analyse(ItalianFen, { depth: 9 }, (info) => infos.push(info));
-        assert.equal(engine.name, 'Kelvara 5.1.0');
+        assert.equal(engine.name, EngineName);
         assert.deepEqual(infos.map((info) => info.depth), [1, 2, 3, 4, 5, 6, 7, 8, 9]);
         const last = infos.at(-1);
         assert.deepEqual(Object.keys(last.score), ['cp']);
@@ -283,7 +283,7 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
             { cwd: project, encoding: 'utf8', timeout: 60000 });
         assert.equal(run.status, 0, run.stderr);
         const result = JSON.parse(run.stdout);
-        assert.equal(result.name, 'Kelvara 5.1.0');
+        assert.equal(result.name, EngineName);
         assert.equal(result.depth, 8);
         AssertLegal('rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2', result.pv);
     });
@@ -318,7 +318,7 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
             input: 'uci\nisready\nposition startpos\ngo depth 5\nquit\n' });
         assert.equal(uci.status, 0, uci.stderr);
         const lines = uci.stdout.trim().split('\n');
-        for (const expected of ['id name Kelvara 5.1.0', 'uciok', 'readyok']) {
+        for (const expected of [`id name ${EngineName}`, 'uciok', 'readyok']) {
             assert.ok(lines.includes(expected), expected);
         }
         assert.match(lines.find((line) => line.startsWith('info depth 5 ')), / pv /);
@@ -379,7 +379,7 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
     }
 
     function AssertAnalysed(visit) {
-        assert.equal(visit.name, 'Kelvara 5.1.0', visit.error);
+        assert.equal(visit.name, EngineName, visit.error);
         assert.equal(visit.depth, 8);
         AssertLegal(ItalianFen, visit.pv);
         assert.deepEqual(visit.problems, []);

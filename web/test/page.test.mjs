@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { Chess } from 'chess.js';
-import { StartEngine } from './engine-process.mjs';
+import { EngineName, StartEngine } from './engine-process.mjs';
 import {
     AnalysisDepth, AssertLegal, ClickSquare, EndgameFen, ItalianFen, OpenPage, StartAnalysis,
     UseBrowser,
@@ -15,7 +15,7 @@ const BadFen = 'rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 test('the page loads and the engine answers uciok', async (t) => {
     const page = await OpenPage(t, shared);
     assert.match(await page.textContent('#engine-log'), /^id name Kelvara 5\.1\.0$[\s\S]*^uciok$/m);
-    assert.equal(await page.textContent('#engine-status'), 'Kelvara 5.1.0 is ready');
+    assert.equal(await page.textContent('#engine-status'), `${EngineName} is ready`);
 });
 
 test('a game of 20 moves by clicks on the board, every engine move legal', async (t) => {
