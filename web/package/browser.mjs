@@ -6,7 +6,9 @@
 // the slower build that waits without, kelvara-asyncify.js.
 import { Connect } from './dialogue.mjs';
 
-const ModuleName = typeof WebAssembly.Suspending === 'function' ? './kelvara.js' : './kelvara-asyncify.js';
+// Each written out whole, so that a bundler sees both and takes them along.
+const DefaultModule = () => (typeof WebAssembly.Suspending === 'function'
+    ? new URL('./kelvara.js', import.meta.url) : new URL('./kelvara-asyncify.js', import.meta.url));
 
 export { ParseInfo as parseInfo, PositionRefused } from './dialogue.mjs';
 
@@ -15,12 +17,12 @@ export { ParseInfo as parseInfo, PositionRefused } from './dialogue.mjs';
 // one rejects the start. A healthy start answers well before, and asks nothing.
 const SilentStartMs = 500;
 
-// What the server answered for the module's .wasm (beside it, under its name), when that shows
-// the module cannot start: an error status, or a page in its place (a server that answers every
-// address with its page).
-// A request that fails (offline, the file kept by a service worker) proves nothing.
+// What the server answered for the module's .wasm (beside it, under the name its build gave it,
+// whatever a bundler renamed the script to), when that shows the module cannot start: an error
+// status, or a page in its place (a server that answers every address with its page). A
+// request that fails (offline, the file kept by a service worker) proves nothing.
 async function WasmProblem(moduleUrl) {
-    const url = new URL(moduleUrl.pathname.split('/').pop().replace(/\.js$/, '.wasm'), moduleUrl);
+    const url = new URL(/asyncify[^/]*$/.test(moduleUrl.pathname) ? 'kelvara-asyncify.wasm' : 'kelvara.wasm', moduleUrl);
     let response;
     try {
         response = await fetch(url, { method: 'HEAD' });
@@ -38,7 +40,7 @@ async function WasmProblem(moduleUrl) {
 
 export function startEngine(options = {}) {
     const base = globalThis.document?.baseURI ?? location.href;
-    const moduleUrl = new URL(options.module ?? new URL(ModuleName, import.meta.url), base);
+    const moduleUrl = new URL(options.module ?? DefaultModule(), base);
     let worker;
     try {
         worker = new Worker(moduleUrl, { name: 'kelvara' });
