@@ -398,6 +398,8 @@ function NewGame(fromShown) {
     ClearInfo();
     ShowMessage('');
     document.body.dataset.game = 'on';
+    // On a narrow screen the button lies below the board: the game is played on the board.
+    $('board-area').scrollIntoView({ block: 'nearest' });
     SetOrientation(state.person);
     NextTurn();
 }
