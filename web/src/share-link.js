@@ -1,0 +1,54 @@
+// web/src/share-link.js: the page's address as a link to what it shows: the position the game
+// starts from, its moves and the move shown, in the address's fragment; and the browser's
+// history of them, so that the back button steps back through what was shown.
+import { Chess } from 'chessops/chess';
+import { INITIAL_FEN, makeFen, parseFen } from 'chessops/fen';
+import { parseUci } from 'chessops/util';
+
+// The fragment of the link: #fen=…&moves=e2e4+e7e5&shown=1. The start position is left out,
+// and the move shown when it is the last.
+export function LinkOf({ fen, moves, shown }) {
+    const fields = new URLSearchParams();
+    if (fen !== INITIAL_FEN) fields.set('fen', fen);
+    if (moves.length) fields.set('moves', moves.join(' '));
+    if (shown !== moves.length) fields.set('shown', String(shown));
+    const text = fields.toString();
+    return text ? `#${text}` : '';
+}
+
+// What a link's fragment shows, { fen, moves, shown }, with the FEN in its one form; null for an
+// address that is no link; { error } for one whose position or moves are no game, which the page
+// refuses whole, keeping what it shows. Whether the engine takes the position is the engine's to say.
+export function ReadLink(hash) {
+    const fields = new URLSearchParams(hash.replace(/^#/, ''));
+    if (!['fen', 'moves', 'shown'].some((field) => fields.has(field))) return null;
+    const setup = parseFen((fields.get('fen') ?? INITIAL_FEN).trim().split(/\s+/).join(' '));
+    const start = setup.isOk ? Chess.fromSetup(setup.value) : setup;
+    if (start.isErr) return { error: `the link's position is no position (${start.error.message})` };
+    const position = start.value;
+    const fen = makeFen(position.toSetup());
+    const moves = (fields.get('moves') ?? '').split(' ').filter(Boolean);
+    for (const [i, uci] of moves.entries()) {
+        const move = parseUci(uci);
+        if (!move || !position.isLegal(move)) return { error: `the link's move ${i + 1}, ${uci}, is not legal there` };
+        position.play(move);
+    }
+    const shown = fields.has('shown') ? Number(fields.get('shown')) : moves.length;
+    if (!Number.isInteger(shown) || shown < 0 || shown > moves.length) {
+        return { error: `the link shows move ${fields.get('shown')} of a game of ${moves.length}` };
+    }
+    return { fen, moves, shown };
+}
+
+// The page's links in the browser's history: each new one shown is a step back can go to; a
+// step back or forward calls onLink with the link's fragment.
+export class LinkHistory {
+    constructor(onLink) {
+        window.addEventListener('popstate', () => onLink(location.hash));
+    }
+
+    show(link) {
+        if (link === location.hash || (link === '' && location.hash === '')) return;
+        history.pushState(null, '', link || location.pathname + location.search);
+    }
+}
