@@ -1,23 +1,29 @@
 // web/src/board-view.js: the board as cm-chessboard draws it, with its extensions: the last
 // move and a king in check as markers, the best move as an arrow, legal-move dots while a piece
-// is picked up, the promotion dialog, and the accessibility extension's keyboard input and
-// screen-reader texts. It shows what it is given and reports the moves a person makes.
+// is picked up, the promotion dialog, the arrows and circles a person draws by right-click, and
+// the accessibility extension's keyboard input and screen-reader texts. It shows what it is
+// given and reports the moves a person makes and what they draw.
 import { Chessboard, COLOR, FEN, INPUT_EVENT_TYPE } from 'cm-chessboard/src/Chessboard.js';
 import { Accessibility } from 'cm-chessboard/src/extensions/accessibility/Accessibility.js';
 import { Arrows, ARROW_TYPE } from 'cm-chessboard/src/extensions/arrows/Arrows.js';
 import { Markers, MARKER_TYPE } from 'cm-chessboard/src/extensions/markers/Markers.js';
 import { PromotionDialog, PROMOTION_DIALOG_RESULT_TYPE } from 'cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
+import { RightClickAnnotator } from 'cm-chessboard/src/extensions/right-click-annotator/RightClickAnnotator.js';
+import { AnnotationsOfShapes, SameShapes, ShapesOfAnnotations } from './shapes.js';
 
 const LastMoveMarker = MARKER_TYPE.square;
 const CheckMarker = MARKER_TYPE.circleDangerFilled;
-const BestMoveArrow = ARROW_TYPE.info;
+// Grey, apart from the four colours a person draws in.
+const BestMoveArrow = ARROW_TYPE.secondary;
 
 export class BoardView {
     // `legalMoves(square)` gives chess.js's verbose moves from the square in the shown position;
-    // `onMove({from, to, promotion})` plays one and says whether it was taken.
-    constructor(element, { legalMoves, onMove }) {
+    // `onMove({from, to, promotion})` plays one and says whether it was taken; `onDraw(shapes)`
+    // gets the person's drawing (comment shapes, shapes.js) each time they change it.
+    constructor(element, { legalMoves, onMove, onDraw = () => {} }) {
         this.legalMoves = legalMoves;
         this.onMove = onMove;
+        this.shapes = [];
         this.board = new Chessboard(element, {
             position: FEN.start,
             assetsUrl: './assets/',
@@ -26,6 +32,7 @@ export class BoardView {
                 { class: Markers, props: { autoMarkers: MARKER_TYPE.frame } },
                 { class: Arrows },
                 { class: PromotionDialog, props: { language: 'en' } },
+                { class: RightClickAnnotator },
                 {
                     class: Accessibility,
                     props: {
@@ -39,11 +46,21 @@ export class BoardView {
         // so that quick changes never drop one.
         this.turning = Promise.resolve();
         this.inputColour = null;
+        // The annotator draws on the button's release, on the board's own listener, which
+        // runs before this one.
+        this.board.context.addEventListener('mouseup', (event) => {
+            if (event.button !== 2) return;
+            const shapes = ShapesOfAnnotations(this.board.getAnnotations());
+            if (SameShapes(shapes, this.shapes)) return;
+            this.shapes = shapes;
+            onDraw(shapes);
+        });
     }
 
     // Shows the position: `lastMove` {from, to} and `check` (the square of a king in check)
-    // marked, the arrow of `bestMove` (UCI text) if any. Resolves once the pieces stand.
-    show({ fen, lastMove, check, bestMove, animate = true }) {
+    // marked, the arrow of `bestMove` (UCI text) if any, the person's drawing `shapes`.
+    // Resolves once the pieces stand.
+    show({ fen, lastMove, check, bestMove, shapes = [], animate = true }) {
         const board = this.board;
         this.fen = fen;
         const shown = board.setPosition(fen, animate);
@@ -55,6 +72,10 @@ export class BoardView {
         }
         if (check) board.addMarker(CheckMarker, check);
         this.showBestMove(bestMove);
+        if (!SameShapes(shapes, this.shapes)) {
+            this.shapes = shapes;
+            board.setAnnotations(AnnotationsOfShapes(shapes));
+        }
         return shown;
     }
 
