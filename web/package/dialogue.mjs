@@ -1,14 +1,15 @@
 // dialogue.mjs: the conversation with the engine in UCI, whatever carries the lines (a web
-// worker in a browser, a child process under Node). Every "go" is answered by one "bestmove",
-// in order, so the searches sent wait in a queue: the oldest is the one the engine's lines
-// are about.
+// worker in a browser, a child process under Node). The engine answers its commands in the
+// order they were sent ("go" with "bestmove", "isready" with "readyok", "go perft" with its
+// count), so what was sent waits in one queue: the oldest is the one the engine's lines are about.
 
-// The engine refused the position of an analysis: its FEN describes no position the engine
-// can play from, or one of its moves is not legal. The engine keeps the last good position.
+// The engine refused a position: its FEN describes no position the engine can play from, or
+// one of its moves is not legal. The engine keeps the last good position.
 export class PositionRefused extends Error {
-    constructor(message) {
-        super(message);
+    constructor(reason) {
+        super(reason);
         this.name = 'PositionRefused';
+        this.reason = reason;
     }
 }
 
@@ -17,18 +18,23 @@ const RefusalPrefixes = ['info string position ignored: ', 'info string illegal 
 
 // The go command's numeric limits, in the order they are written.
 const Limits = ['wtime', 'btime', 'winc', 'binc', 'movestogo', 'depth', 'nodes', 'movetime', 'mate'];
+// The limits after which a search answers by itself, which several lines need.
+const EndingLimits = ['depth', 'nodes', 'movetime', 'mate', 'wtime', 'btime'];
 
 const MovePattern = /^[a-h][1-8][a-h][1-8][nbrq]?$/;
+// A root move of "go perft 1" with its count; "Nodes searched" ends the list.
+const PerftMovePattern = /^([a-h][1-8][a-h][1-8][nbrq]?): \d+$/;
 
 // How long quit waits for the answer of a running search before it ends the engine.
 const QuitWaitMs = 2000;
 
 // The fields of an "info" line: numbers, the score as { cp } or { mate } (with bound
-// 'lower' or 'upper' when the line says so), the principal variation as an array of moves.
-// Fields the line does not carry are left out.
+// 'lower' or 'upper' when the line says so), the principal variation as an array of moves,
+// empty when the line has none (the "info depth 0" line of a position without a move).
+// Other fields the line does not carry are left out.
 export function ParseInfo(line) {
     const words = line.split(' ').filter((word) => word !== '');
-    const info = {};
+    const info = { pv: [] };
     for (let i = 1; i < words.length; ++i) {
         const word = words[i];
         if (word === 'pv') {
@@ -85,48 +91,91 @@ export function GoCommand(limits = {}) {
     return words.join(' ');
 }
 
+// A score as one number that orders them: a mate to give above any centipawns, the nearer
+// the higher; a mate to suffer below, the farther the higher.
+const MateValue = 1e6;
+function ScoreValue(score) {
+    if (!score) return -Infinity;
+    if (score.mate === undefined) return score.cp;
+    return score.mate > 0 ? MateValue - score.mate : -MateValue - score.mate;
+}
+
+// How many lines an analysis asks for: a whole number from 1, and more than one only with a
+// limit that ends each search by itself.
+function LineCount(limits) {
+    const lines = limits.lines ?? 1;
+    if (!Number.isInteger(lines) || lines < 1) throw new TypeError('lines must be a whole number from 1');
+    if (lines > 1 && (limits.infinite || !EndingLimits.some((name) => limits[name] !== undefined))) {
+        throw new TypeError('several lines need a limit that ends each search: depth, nodes or movetime');
+    }
+    return lines;
+}
+
 // Resolves to the engine once it has answered "uciok" and "readyok". The transport carries
 // the lines: send(line) hands one to the engine, listen(deliver, fail) gets every output line
-// and the failure of the engine, close() ends it and may return a promise.
+// and the failure of the engine, close() ends it and may return a promise. options.signal
+// aborts the start.
 export function Connect(transport, options = {}) {
     return new Promise((resolveStart, rejectStart) => {
         const listeners = new Set();
         const errorListeners = new Set();
         if (options.onLine) listeners.add(options.onLine);
-        // The searches sent and not yet answered, oldest first. One sent raw has no promise.
-        const searches = [];
+        // What was sent and not yet answered, oldest first: { kind: 'go' | 'ready' | 'perft',
+        // owner }, the owner being the analysis or position check that waits for the answer;
+        // a command sent raw has none.
+        const pending = [];
         let started = false;
         let failure = null;
         let closing = null;
 
         const Transmit = (line) => transport.send(line);
+        const Searches = () => pending.filter((item) => item.kind === 'go');
 
-        // A callback that throws is reported as uncaught, after the line has been dealt with,
-        // so that the engine's answers still reach their searches.
+        // A callback that throws is reported on the console and the engine goes on: the
+        // line has still been dealt with, so the engine's answers still reach their searches.
         function Call(callback, value) {
             try {
                 callback(value);
             } catch (error) {
-                queueMicrotask(() => {
-                    throw error;
-                });
+                console.error('kelvara: a callback threw', error);
             }
         }
 
-        function Search(fields = {}) {
-            const search = { last: null, refused: '', stopped: false, superseded: false, ...fields };
-            search.done = new Promise((settled) => { search.settled = settled; });
-            searches.push(search);
-            return search;
+        function Queue(kind, owner = null) {
+            const item = { kind, owner };
+            if (kind === 'go') {
+                Object.assign(item, { last: null, stopped: false, superseded: false });
+                item.done = new Promise((settled) => { item.settled = settled; });
+                // The engine starts a search once the ones before it have answered.
+                if (Searches().length === 0) item.startedAt = performance.now();
+            }
+            pending.push(item);
+            return item;
+        }
+
+        // Takes the oldest item of the kind out of the queue: its answer has come.
+        function Take(kind) {
+            const index = pending.findIndex((item) => item.kind === kind);
+            return index < 0 ? null : pending.splice(index, 1)[0];
+        }
+
+        // Settles what an owner waits for, once.
+        function Settle(owner, error, value) {
+            if (!owner || owner.finished) return;
+            owner.finished = true;
+            owner.signal?.removeEventListener('abort', owner.onAbort);
+            if (error) owner.reject(error);
+            else owner.resolve(value);
+            for (const wake of owner.waiters?.splice(0) ?? []) wake();
         }
 
         function Fail(error) {
             if (failure) return;
             failure = closing ? new Error('the engine has quit') : error;
             if (!started) rejectStart(failure);
-            for (const search of searches.splice(0)) {
-                search.reject?.(failure);
-                search.settled();
+            for (const item of pending.splice(0)) {
+                Settle(item.owner, failure);
+                item.settled?.();
             }
             if (!closing) for (const listener of errorListeners) Call(listener, error);
         }
@@ -134,57 +183,163 @@ export function Connect(transport, options = {}) {
         // Ends the newest search, unless it was stopped already; the older ones were stopped
         // when it was sent.
         function StopNewest() {
-            const newest = searches.at(-1);
+            const newest = Searches().at(-1);
             if (!newest || newest.stopped) return;
             newest.stopped = true;
             Transmit('stop');
         }
 
+        // Stops what runs and marks it replaced: a new position or analysis takes the engine.
+        function TakeOver() {
+            StopNewest();
+            for (const search of Searches()) search.superseded = true;
+        }
+
+        function StartSearch(analysis, limits) {
+            Transmit(analysis.positionCommand);
+            Transmit(GoCommand(limits));
+            return Queue('go', analysis);
+        }
+
+        // The next line of an analysis of several lines: the best of the moves not yet
+        // ranked, so that the lines come out best first.
+        function NextLine(analysis, search) {
+            if (analysis.lines.length >= analysis.wanted || search.stopped || search.superseded) return false;
+            const ranked = new Set(analysis.lines.map((line) => line.move));
+            const rest = (analysis.limits.searchmoves ?? analysis.rootMoves ?? []).filter((move) => !ranked.has(move));
+            if (rest.length === 0) return false;
+            StartSearch(analysis, { ...analysis.limits, searchmoves: rest });
+            return true;
+        }
+
         function Answer(line) {
-            const search = searches.shift();
+            const search = Take('go');
             if (!search) return;
             search.settled();
-            if (!search.resolve) return;
-            if (search.refused) {
-                search.reject(new PositionRefused(search.refused));
+            const next = Searches()[0];
+            if (next && next.startedAt === undefined) next.startedAt = performance.now();
+            const analysis = search.owner;
+            if (!analysis || analysis.finished) return;
+            if (analysis.refused) {
+                Settle(analysis, new PositionRefused(analysis.refused));
+                return;
+            }
+            if (analysis.illegal) {
+                Settle(analysis, new RangeError(`searchmoves: not a legal move here: ${analysis.illegal.join(' ')}`));
                 return;
             }
             const words = line.split(' ').filter((word) => word !== '');
             const move = words[1] === '0000' ? null : words[1] ?? null;
             const ponder = words[2] === 'ponder' ? words[3] ?? null : null;
-            const last = search.last ?? {};
-            search.resolve({
-                bestMove: move,
-                ponder,
-                score: last.score ?? null,
-                depth: last.depth ?? 0,
-                nodes: last.nodes ?? 0,
-                time: last.time ?? 0,
-                pv: move && last.pv?.[0] === move ? last.pv : [move, ponder].filter(Boolean),
+            const last = search.last ?? { pv: [] };
+            const pv = move && last.pv[0] === move ? last.pv : [move, ponder].filter(Boolean);
+            analysis.time += performance.now() - search.startedAt;
+            analysis.nodes += last.nodes ?? 0;
+            if (move) analysis.lines.push({ move, score: last.score ?? null, depth: last.depth ?? 0, pv, nodes: last.nodes ?? 0 });
+            analysis.answer ??= { bestMove: move, ponder, score: last.score ?? null, depth: last.depth ?? 0, pv };
+            if (move && NextLine(analysis, search)) return;
+            // Each line was searched on its own, so a later one can come out with the better
+            // score: the lines are put in the order of their scores, and the first is the answer.
+            analysis.lines.sort((a, b) => ScoreValue(b.score) - ScoreValue(a.score));
+            const first = analysis.lines[0];
+            if (analysis.lines.length > 1 && first.move !== analysis.answer.bestMove) {
+                Object.assign(analysis.answer, { bestMove: first.move, ponder: first.pv[1] ?? null,
+                    score: first.score, depth: first.depth, pv: first.pv });
+            }
+            Settle(analysis, null, {
+                ...analysis.answer,
+                nodes: analysis.nodes,
+                time: Math.round(analysis.time),
+                lines: analysis.lines,
             });
         }
 
+        // The engine's root moves for an analysis that needs them: the moves of its later
+        // lines, and the check of its searchmoves, whose illegal entries the engine would drop.
+        function RootMoves(moves) {
+            const item = Take('perft');
+            const analysis = item?.owner;
+            if (!analysis || analysis.finished || analysis.refused) return;
+            analysis.rootMoves = moves;
+            const illegal = (analysis.limits.searchmoves ?? []).filter((move) => !moves.includes(move));
+            if (illegal.length === 0) return;
+            analysis.illegal = illegal;
+            if (Searches().at(-1)?.owner === analysis) StopNewest();
+        }
+
+        let perftMoves = [];
         function Deliver(line) {
             for (const listener of listeners) Call(listener, line);
-            const current = searches[0];
+            const current = pending[0];
             if (line.startsWith('info depth ')) {
-                if (!current || current.refused) return;
+                if (current?.kind !== 'go') return;
+                const analysis = current.owner;
                 const info = ParseInfo(line);
                 current.last = info;
-                if (!current.superseded && current.onInfo) Call(current.onInfo, info);
+                if (!analysis || analysis.refused || analysis.finished || current.superseded) return;
+                if (analysis.wanted > 1) info.multipv = analysis.lines.length + 1;
+                analysis.infos.push(info);
+                for (const wake of analysis.waiters.splice(0)) wake();
+                if (analysis.onInfo) Call(analysis.onInfo, info);
             } else if (line.startsWith('bestmove')) {
                 Answer(line);
             } else if (RefusalPrefixes.some((prefix) => line.startsWith(prefix))) {
-                // The lines about a position come before the search of it starts.
-                if (!current?.resolve || current.refused) return;
-                current.refused = line.slice('info string '.length);
-                if (current === searches.at(-1)) StopNewest();
+                // The lines about a position come before what was sent after it.
+                const owner = current?.owner;
+                if (!owner || owner.finished || owner.refused) return;
+                owner.refused = line.slice('info string '.length);
+                if (Searches().at(-1)?.owner === owner) StopNewest();
+            } else if (PerftMovePattern.test(line)) {
+                perftMoves.push(line.match(PerftMovePattern)[1]);
+            } else if (line.startsWith('Nodes searched:')) {
+                RootMoves(perftMoves);
+                perftMoves = [];
             } else if (line.startsWith('id name ')) {
                 engine.name = line.slice('id name '.length);
-            } else if (line === 'readyok' && !started) {
-                started = true;
-                resolveStart(engine);
+            } else if (line === 'readyok') {
+                if (!started) {
+                    started = true;
+                    options.signal?.removeEventListener('abort', AbortStart);
+                    resolveStart(engine);
+                    return;
+                }
+                const check = Take('ready')?.owner;
+                Settle(check, check?.refused ? new PositionRefused(check.refused) : null);
             }
+        }
+
+        // Claims the engine for a new task: rejects when it has failed or quit.
+        function Refusal() {
+            if (failure) return failure;
+            if (closing) return new Error('the engine has quit');
+            return null;
+        }
+
+        // Settles the analysis with the abort's reason at once and stops its search, whose
+        // answer then goes unread.
+        function WatchSignal(owner, signal) {
+            if (!signal) return;
+            owner.signal = signal;
+            owner.onAbort = () => {
+                Settle(owner, signal.reason);
+                const newest = Searches().at(-1);
+                if (newest?.owner === owner) StopNewest();
+            };
+            signal.addEventListener('abort', owner.onAbort, { once: true });
+        }
+
+        // The promise of an analysis, which is also an async iterable of its info lines.
+        function Iterable(analysis, promise) {
+            promise[Symbol.asyncIterator] = async function* Infos() {
+                promise.catch(() => {});  // the loop throws the failure instead
+                for (let next = 0; ;) {
+                    while (next < analysis.infos.length) yield analysis.infos[next++];
+                    if (analysis.finished) break;
+                    await new Promise((wake) => analysis.waiters.push(wake));
+                }
+                await promise;
+            };
+            return promise;
         }
 
         const engine = {
@@ -193,9 +348,10 @@ export function Connect(transport, options = {}) {
                 if (failure) throw failure;
                 for (const line of String(text).split(/\r?\n/)) {
                     const words = line.trim().split(/\s+/);
-                    // A search sent raw is answered too, and its answer is no analysis's.
-                    if (words[0] === 'go' && words[1] !== 'perft') Search();
-                    if (words[0] === 'stop') for (const search of searches) search.stopped = true;
+                    // A command sent raw is answered too, and its answer is no analysis's.
+                    if (words[0] === 'go' && words[1] !== 'perft') Queue('go');
+                    if (words[0] === 'isready') Queue('ready');
+                    if (words[0] === 'stop') for (const search of Searches()) search.stopped = true;
                     Transmit(line);
                 }
             },
@@ -207,29 +363,56 @@ export function Connect(transport, options = {}) {
                 errorListeners.add(callback);
                 return () => errorListeners.delete(callback);
             },
-            analyse(position, limits = {}, onInfo = undefined) {
-                if (failure) return Promise.reject(failure);
-                if (closing) return Promise.reject(new Error('the engine has quit'));
+            setPosition(position) {
+                const refusal = Refusal();
+                if (refusal) return Promise.reject(refusal);
                 let positionCommand;
-                let goCommand;
                 try {
                     positionCommand = PositionCommand(position);
-                    goCommand = GoCommand(limits);
                 } catch (error) {
                     return Promise.reject(error);
                 }
-                StopNewest();
-                for (const search of searches) search.superseded = true;
-                Transmit(positionCommand);
-                Transmit(goCommand);
-                return new Promise((resolve, reject) => Search({ resolve, reject, onInfo }));
+                TakeOver();
+                return new Promise((resolve, reject) => {
+                    Transmit(positionCommand);
+                    Transmit('isready');
+                    Queue('ready', { resolve, reject, refused: '', finished: false });
+                });
+            },
+            analyse(position, limits = {}, onInfo = undefined) {
+                const analysis = {
+                    limits, onInfo, wanted: 1, lines: [], infos: [], waiters: [], nodes: 0, time: 0,
+                    refused: '', illegal: null, rootMoves: null, finished: false,
+                };
+                const promise = new Promise((resolve, reject) => Object.assign(analysis, { resolve, reject }));
+                Iterable(analysis, promise);
+                try {
+                    const refusal = Refusal();
+                    if (refusal) throw refusal;
+                    analysis.positionCommand = PositionCommand(position);
+                    analysis.wanted = LineCount(limits);
+                    GoCommand(limits);
+                    limits.signal?.throwIfAborted();
+                } catch (error) {
+                    Settle(analysis, error);
+                    return promise;
+                }
+                TakeOver();
+                if (analysis.wanted > 1 || limits.searchmoves?.length) {
+                    Transmit(analysis.positionCommand);
+                    Transmit('go perft 1');
+                    Queue('perft', analysis);
+                }
+                StartSearch(analysis, limits);
+                WatchSignal(analysis, limits.signal);
+                return promise;
             },
             stop() {
                 StopNewest();
-                return Promise.all(searches.map((search) => search.done)).then(() => undefined);
+                return Promise.all(Searches().map((search) => search.done)).then(() => undefined);
             },
             get searching() {
-                return searches.length > 0;
+                return Searches().length > 0;
             },
             quit() {
                 if (closing) return closing;
@@ -250,6 +433,20 @@ export function Connect(transport, options = {}) {
                 return closing;
             },
         };
+
+        // An aborted start ends the engine and rejects with the abort's reason.
+        function AbortStart() {
+            if (started || failure) return;
+            rejectStart(options.signal.reason);
+            Fail(options.signal.reason);
+            transport.close();
+        }
+        if (options.signal?.aborted) {
+            rejectStart(options.signal.reason);
+            transport.close();
+            return;
+        }
+        options.signal?.addEventListener('abort', AbortStart, { once: true });
 
         transport.listen(Deliver, Fail);
         Transmit('uci');

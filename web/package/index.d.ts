@@ -6,19 +6,33 @@ export type Score =
     | { cp: number; mate?: undefined; bound?: 'lower' | 'upper' }
     | { mate: number; cp?: undefined; bound?: 'lower' | 'upper' };
 
-/** One "info depth ..." line; the fields the line does not carry are absent. */
+/**
+ * One "info depth ..." line. Every such line carries its depth and score; the other numbers are
+ * absent where the line does not carry them (the "info depth 0" line of a position without a
+ * legal move has neither them nor moves).
+ */
 export interface Info {
-    depth?: number;
+    depth: number;
     seldepth?: number;
+    /** In an analysis of several lines: which line's search this is, from 1. */
     multipv?: number;
-    score?: Score;
+    score: Score;
     nodes?: number;
     nps?: number;
     /** Milliseconds since the search started. */
     time?: number;
     hashfull?: number;
-    /** The principal variation, moves in coordinate notation ("e2e4", "e7e8q"). */
-    pv?: string[];
+    /** The principal variation, moves in coordinate notation ("e2e4", "e7e8q"); empty when the line has none. */
+    pv: string[];
+}
+
+/** One line of an analysis: a root move with its score and variation, from its own search. */
+export interface Line {
+    move: string;
+    score: Score | null;
+    depth: number;
+    pv: string[];
+    nodes: number;
 }
 
 /** The answer to a search, with the fields of its last "info depth" line. */
@@ -31,11 +45,21 @@ export interface AnalysisResult {
     score: Score | null;
     /** 0 when the search printed no line. */
     depth: number;
+    /** The nodes of the search's lines: counted to the last "info depth" line of each. */
     nodes: number;
+    /** Milliseconds, of the whole analysis, as measured from here. */
     time: number;
     /** The last line's variation, or [bestMove, ponder] when it printed none; [] with no legal move. */
     pv: string[];
+    /**
+     * The lines asked for (limits.lines, by default 1), best first; fewer when the position has
+     * fewer moves or the analysis was stopped; [] with no legal move.
+     */
+    lines: Line[];
 }
+
+/** The promise of an analysis, which is also an async iterable of its "info depth" lines. */
+export interface Analysis extends Promise<AnalysisResult>, AsyncIterable<Info> {}
 
 /**
  * A FEN text, 'startpos', or either of them with moves played from it. The FEN's fields may be
@@ -60,10 +84,18 @@ export interface Limits {
     winc?: number;
     binc?: number;
     movestogo?: number;
-    /** Only these root moves. */
+    /** Only these root moves; one that is not legal in the position rejects with a RangeError. */
     searchmoves?: string[];
     /** Analysis until stop(). */
     infinite?: boolean;
+    /**
+     * How many of the best moves to rank, each with its line (1 to any number; more than one
+     * needs depth, nodes, movetime, mate or a clock). The engine searches one line: each further
+     * line is a search of the moves not yet ranked.
+     */
+    lines?: number;
+    /** Aborts the analysis: its promise rejects with the signal's reason and its search is stopped. */
+    signal?: AbortSignal;
 }
 
 export interface StartOptions {
@@ -75,11 +107,15 @@ export interface StartOptions {
     module?: string | URL;
     /** Gets every output line from the start on, the id lines and "uciok" among them. */
     onLine?: (line: string) => void;
+    /** Aborts the start: the promise rejects with the signal's reason and the engine is ended. */
+    signal?: AbortSignal;
 }
 
 /** The engine refused the position: its FEN is no playable position, or a move is illegal. */
 export class PositionRefused extends Error {
     name: 'PositionRefused';
+    /** The engine's reason, as it printed it ("position ignored: ..."); also the message. */
+    reason: string;
 }
 
 export interface Engine {
@@ -110,7 +146,13 @@ export interface Engine {
      * line the engine prints for it (mate 0 when mated, cp 0 when stalemated). An analysis
      * with no limit (or infinite) answers only when stopped, also then.
      */
-    analyse(position: Position, limits?: Limits, onInfo?: (info: Info) => void): Promise<AnalysisResult>;
+    analyse(position: Position, limits?: Limits, onInfo?: (info: Info) => void): Analysis;
+    /**
+     * Sets the engine's position without searching: resolves once the engine has taken it, and
+     * rejects with PositionRefused when it refused it (the engine keeps the last good one). A
+     * search running is stopped first, as by a new analysis.
+     */
+    setPosition(position: Position): Promise<void>;
     /** Stops the running search; resolves once every search sent has answered. */
     stop(): Promise<void>;
     /** Stops a running search and ends the engine; analyses sent after it reject. */

@@ -14,7 +14,7 @@ import { Serve } from '../serve.mjs';
 import { EngineVersion } from '../pack.mjs';
 import { PositionRefused, startEngine } from '../package/node.mjs';
 import { Module } from './engine-process.mjs';
-import { AssertLegal, ItalianFen, Root } from './page-helpers.mjs';
+import { AssertLegal, EndgameFen, ItalianFen, Root } from './page-helpers.mjs';
 
 const Tarball = join(Root, `kelvara-${EngineVersion()}.tgz`);
 
@@ -59,6 +59,45 @@ describe('the interface under Node', { timeout: 60000 }, () => {
             AssertLegal(ItalianFen, next.pv);
         });
     }
+
+    test('setPosition resolves once the engine took the position, and rejects with its reason', async () => {
+        await engine.setPosition({ fen: ItalianFen, moves: ['f8c5'] });
+        const refused = await engine.setPosition('4k3/8/8/8/8/8/4R3/4K3 w - - 0 1').catch((error) => error);
+        assert.ok(refused instanceof PositionRefused);
+        assert.match(refused.reason, /^position ignored: .*side not to move is in check/);
+        assert.equal(refused.message, refused.reason);
+        // A running analysis is stopped first and answers for its own position.
+        const running = engine.analyse('startpos', { infinite: true });
+        await engine.setPosition(EndgameFen);
+        AssertLegal('rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1', [(await running).bestMove]);
+        assert.equal(engine.searching, false);
+    });
+
+    // Each line is the best of the moves the lines before it left, so the moves differ and
+    // their scores come out in order; one line is the plain search, with its line.
+    test('several lines: distinct legal moves, best first, the answer the first of them', async () => {
+        const ranked = await engine.analyse(ItalianFen, { depth: 8, lines: 3 });
+        assert.equal(ranked.lines.length, 3);
+        assert.equal(new Set(ranked.lines.map((line) => line.move)).size, 3);
+        for (const line of ranked.lines) {
+            assert.equal(line.move, line.pv[0]);
+            assert.equal(line.depth, 8);
+            AssertLegal(ItalianFen, line.pv);
+        }
+        const values = ranked.lines.map((line) => line.score.cp);
+        assert.deepEqual(values, [...values].sort((a, b) => b - a));
+        assert.deepEqual([ranked.bestMove, ranked.score], [ranked.lines[0].move, ranked.lines[0].score]);
+
+        const single = await engine.analyse(ItalianFen, { depth: 8 });
+        assert.deepEqual(single.lines, [{ move: single.bestMove, score: single.score, depth: 8,
+            pv: single.pv, nodes: single.nodes }]);
+        // Among searchmoves, and no more lines than the position has moves.
+        const two = await engine.analyse('7k/8/8/8/8/8/8/K7 w - - 0 1', { depth: 4, lines: 5 });
+        assert.deepEqual(two.lines.map((line) => line.move).sort(), ['a1a2', 'a1b1', 'a1b2']);
+        const among = await engine.analyse(ItalianFen, { depth: 5, lines: 3, searchmoves: ['g8f6', 'f8c5'] });
+        assert.deepEqual(among.lines.map((line) => line.move).sort(), ['f8c5', 'g8f6']);
+        await assert.rejects(engine.analyse(ItalianFen, { lines: 2 }), TypeError);
+    });
 
     test('a move that is no move text rejects without reaching the engine', async () => {
         const injected = { fen: 'startpos', moves: ['e2e4\ngo infinite'] };
@@ -155,6 +194,19 @@ describe('the tarball in a fresh project', { timeout: 120000 }, () => {
         assert.equal(result.name, 'Kelvara 5.1.0');
         assert.equal(result.depth, 8);
         AssertLegal('rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2', result.pv);
+    });
+
+    test('npx kelvara speaks UCI on standard input, and npx kelvara bench prints the signature', () => {
+        const uci = spawnSync('npx', ['--offline', 'kelvara'], { cwd: project, encoding: 'utf8', timeout: 60000,
+            input: 'uci\nisready\nposition startpos\ngo depth 5\nquit\n' });
+        assert.equal(uci.status, 0, uci.stderr);
+        const lines = uci.stdout.trim().split('\n');
+        for (const expected of ['id name Kelvara 5.1.0', 'uciok', 'readyok']) assert.ok(lines.includes(expected), expected);
+        assert.match(lines.find((line) => line.startsWith('info depth 5 ')), / pv /);
+        assert.match(lines.at(-1), /^bestmove [a-h][1-8][a-h][1-8]/);
+        const bench = spawnSync('npx', ['--offline', 'kelvara', 'bench'], { cwd: project, encoding: 'utf8', timeout: 120000 });
+        assert.equal(bench.status, 0, bench.stderr);
+        assert.match(bench.stdout.trim().split('\n').at(-1), /^4426544 nodes \d+ nps$/);
     });
 
     test('a page bundled by esbuild analyses in Chromium', async (t) => {
