@@ -2,13 +2,15 @@
 // move and a king in check as markers, the best move as an arrow, legal-move dots while a piece
 // is picked up, the promotion dialog, the arrows and circles a person draws by right-click, and
 // the accessibility extension's keyboard input and screen-reader texts. It shows what it is
-// given and reports the moves a person makes and what they draw.
+// given and reports the moves a person makes, as UCI text (the legal moves come from rules.js),
+// what they draw, and in the editor the squares they click.
 import { Chessboard, COLOR, FEN, INPUT_EVENT_TYPE } from 'cm-chessboard/src/Chessboard.js';
 import { Accessibility } from 'cm-chessboard/src/extensions/accessibility/Accessibility.js';
 import { Arrows, ARROW_TYPE } from 'cm-chessboard/src/extensions/arrows/Arrows.js';
 import { Markers, MARKER_TYPE } from 'cm-chessboard/src/extensions/markers/Markers.js';
 import { PromotionDialog, PROMOTION_DIALOG_RESULT_TYPE } from 'cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
 import { RightClickAnnotator } from 'cm-chessboard/src/extensions/right-click-annotator/RightClickAnnotator.js';
+import { LegalMovesFrom } from './rules.js';
 import { AnnotationsOfShapes, SameShapes, ShapesOfAnnotations } from './shapes.js';
 
 const LastMoveMarker = MARKER_TYPE.square;
@@ -17,13 +19,13 @@ const CheckMarker = MARKER_TYPE.circleDangerFilled;
 const BestMoveArrow = ARROW_TYPE.secondary;
 
 export class BoardView {
-    // `legalMoves(square)` gives chess.js's verbose moves from the square in the shown position;
-    // `onMove({from, to, promotion})` plays one and says whether it was taken; `onDraw(shapes)`
-    // gets the person's drawing (comment shapes, shapes.js) each time they change it.
-    constructor(element, { legalMoves, onMove, onDraw = () => {} }) {
-        this.legalMoves = legalMoves;
+    // `onMove(uci)` is called with each move a person makes, once the board is done with it;
+    // `onDraw(shapes)` with the person's drawing (comment shapes, shapes.js) each time they
+    // change it; `onSquare(square)` with a square clicked while the board is the editor's.
+    constructor(element, { onMove, onDraw, onSquare }) {
         this.onMove = onMove;
         this.shapes = [];
+        this.editing = false;
         this.board = new Chessboard(element, {
             position: FEN.start,
             assetsUrl: './assets/',
@@ -45,7 +47,15 @@ export class BoardView {
         // The board turns one way at a time: a turn asked for while another runs waits for it,
         // so that quick changes never drop one.
         this.turning = Promise.resolve();
+        // A move a person makes ends with the board's own slide of the piece; a position shown
+        // meanwhile would take the piece it is moving, so it waits for the slide.
+        this.moving = Promise.resolve();
         this.inputColour = null;
+        // After a move made with the mouse, the keys are the move list's again, not the
+        // board's square cursor.
+        element.addEventListener('pointerup', () => {
+            if (element.contains(document.activeElement)) document.activeElement.blur();
+        });
         // The annotator draws on the button's release, on the board's own listener, which
         // runs before this one.
         this.board.context.addEventListener('mouseup', (event) => {
@@ -55,14 +65,26 @@ export class BoardView {
             this.shapes = shapes;
             onDraw(shapes);
         });
+        this.board.context.addEventListener('pointerdown', (event) => {
+            const square = event.target.closest?.('[data-square]')?.dataset.square;
+            if (this.editing && event.button === 0 && square) onSquare(square);
+        });
     }
 
     // Shows the position: `lastMove` {from, to} and `check` (the square of a king in check)
-    // marked, the arrow of `bestMove` (UCI text) if any, the person's drawing `shapes`.
-    // Resolves once the pieces stand.
-    show({ fen, lastMove, check, bestMove, shapes = [], animate = true }) {
+    // marked, the arrow of `bestMove` (UCI text) if any, the person's drawing `shapes`; `input`
+    // the colour a person may move (null for none); `editing` while a click on a square is the
+    // editor's. Resolves once the pieces stand.
+    show(view) {
+        this.shown = this.moving.then(() => this.draw(view));
+        return this.shown;
+    }
+
+    draw({ fen, lastMove, check, bestMove, shapes = [], animate = true, input = null, editing = false }) {
         const board = this.board;
         this.fen = fen;
+        this.editing = editing;
+        this.allowInput(editing ? null : input);
         const shown = board.setPosition(fen, animate);
         board.removeMarkers(LastMoveMarker);
         board.removeMarkers(CheckMarker);
@@ -106,25 +128,40 @@ export class BoardView {
         if (colour) this.board.enableMoveInput((event) => this.input(event), colour === 'w' ? COLOR.white : COLOR.black);
     }
 
+    // The move is the page's at once, but what the page shows next waits for the board to end
+    // its own slide of the piece: the board's queue of positions answers in order.
+    take(uci) {
+        const board = this.board;
+        this.moving = new Promise((resolve) => {
+            setTimeout(() => {
+                board.setPosition(board.getPosition(), false).then(resolve);
+                this.onMove(uci);
+            });
+        });
+    }
+
     input(event) {
         const board = this.board;
+        const legalMoves = (square) => LegalMovesFrom(this.fen, square);
         switch (event.type) {
             case INPUT_EVENT_TYPE.moveInputStarted: {
-                const moves = this.legalMoves(event.squareFrom);
+                const moves = legalMoves(event.squareFrom);
                 board.removeLegalMovesMarkers();
                 board.addLegalMovesMarkers(moves);
                 return moves.length > 0;
             }
             case INPUT_EVENT_TYPE.validateMoveInput: {
                 board.removeLegalMovesMarkers();
-                const moves = this.legalMoves(event.squareFrom).filter((move) => move.to === event.squareTo);
+                const moves = legalMoves(event.squareFrom).filter((move) => move.to === event.squareTo);
                 if (moves.length === 0) return false;
-                if (!moves[0].promotion) return this.onMove({ from: event.squareFrom, to: event.squareTo });
+                if (!moves[0].promotion) {
+                    this.take(event.squareFrom + event.squareTo);
+                    return true;
+                }
                 // The piece comes from the board's dialog; cancelling it puts back the position.
                 board.showPromotionDialog(event.squareTo, moves[0].color === 'w' ? COLOR.white : COLOR.black, (result) => {
-                    const taken = result.type === PROMOTION_DIALOG_RESULT_TYPE.pieceSelected &&
-                        this.onMove({ from: event.squareFrom, to: event.squareTo, promotion: result.piece[1] });
-                    if (!taken) board.setPosition(this.fen, false);
+                    if (result.type === PROMOTION_DIALOG_RESULT_TYPE.pieceSelected) this.take(event.squareFrom + event.squareTo + result.piece[1]);
+                    else board.setPosition(this.fen, false);
                 });
                 return true;
             }

@@ -1,8 +1,11 @@
-// web/src/pgn-panel.js: the PGN and FEN panel: a PGN pasted or opened from a file becomes the
-// page's game, headers and all; the game goes out as PGN, copied or downloaded, with the
-// review's evaluations and marks once it has one; the shown position's FEN is copied.
-import { DEFAULT_POSITION } from 'chess.js';
-import { ReadPgn, WritePgn } from './pgn.js';
+// web/src/pgn-panel.js: the PGN and FEN panel: a PGN pasted or opened from a file is read, its
+// games listed to choose from; the game goes out as PGN, copied or downloaded, with the
+// review's evaluations and marks once it has one; the shown position's FEN is copied. What it
+// shows comes from the state.
+import { EvalText, MarkNags, WritePgn } from './pgn.js';
+import { ReviewClasses } from './review-panel.js';
+import { SanOf } from './rules.js';
+import { Shown } from './state.js';
 
 const Markup = `
   <h2 id="pgn-heading">PGN and FEN</h2>
@@ -12,6 +15,9 @@ const Markup = `
     <button id="pgn-load" type="button">Load PGN</button>
     <label class="file-button">Open a file… <input id="pgn-file" type="file" accept=".pgn,text/plain"></label>
   </div>
+  <div class="row" id="pgn-games-row" hidden>
+    <label>Game <select id="pgn-games"></select></label>
+  </div>
   <div class="row">
     <button id="pgn-copy" type="button">Copy PGN</button>
     <button id="pgn-download" type="button">Download PGN</button>
@@ -19,59 +25,31 @@ const Markup = `
   </div>
   <p id="pgn-status" role="status"></p>`;
 
-// game: the page's game; engine: the started engine; load(chess) makes a chess.js game the
-// page's; reviewPanel: the review panel, whose review goes out with the game.
-export function MountPgnPanel(root, { game, engine, load, reviewPanel }) {
+// Mounts the panel: what comes in goes to dispatch, what goes out is of getState().
+export function MountPgnPanel(root, { dispatch, getState }) {
     root.innerHTML = Markup;
     root.setAttribute('aria-labelledby', 'pgn-heading');
     root.hidden = false;
     const $ = (id) => root.querySelector(`#${id}`);
-    const say = (text) => {
-        $('pgn-status').textContent = text;
-    };
+    const say = (text) => dispatch({ type: 'pgn-status', text });
 
-    const loadText = async (text, from) => {
-        const read = ReadPgn(text);
-        if (read.error) {
-            say(read.error);
-            return;
-        }
-        // A game from a position of its own becomes the page's only once the engine has taken
-        // that position; the moves from it are legal, chess.js played them.
-        const startFen = read.chess.getHeaders().FEN;
-        if (startFen && startFen !== DEFAULT_POSITION) {
-            // The check takes the engine: a review running gives it up.
-            reviewPanel.cancel();
-            try {
-                await engine.analyse(startFen, { depth: 1 });
-            } catch (error) {
-                say(`The engine refused the game's starting position (${error.message}): the page keeps its game`);
-                return;
-            }
-        }
-        load(read.chess);
-        const { White, Black } = read.chess.getHeaders();
-        const moves = read.chess.history().length;
-        const which = read.games > 1 ? `the first of the ${read.games} games of ${from}` : from;
-        say(`Loaded ${which}: ${White ?? '?'} – ${Black ?? '?'}, ${moves} ${moves === 1 ? 'move' : 'moves'}`);
-    };
-    $('pgn-load').addEventListener('click', () => loadText($('pgn-text').value, 'the PGN'));
+    $('pgn-load').addEventListener('click', () => dispatch({ type: 'pgn-read', text: $('pgn-text').value, from: 'the PGN' }));
     $('pgn-file').addEventListener('change', async () => {
         const file = $('pgn-file').files[0];
         if (!file) return;
         const text = await file.text();
         $('pgn-text').value = text;
-        loadText(text, file.name);
         $('pgn-file').value = '';
+        dispatch({ type: 'pgn-read', text, from: file.name });
     });
-
-    const pgn = () => WritePgn(game, reviewPanel.review());
-    $('pgn-copy').addEventListener('click', () => Copy(pgn(), 'PGN'));
-    $('fen-copy').addEventListener('click', () => Copy(game.fen(), 'FEN'));
+    $('pgn-games').addEventListener('change', () => dispatch({ type: 'pgn-pick', index: Number($('pgn-games').value) }));
+    $('pgn-copy').addEventListener('click', () => Copy(GamePgn(getState()), 'PGN'));
+    $('fen-copy').addEventListener('click', () => Copy(Shown(getState()).fen, 'FEN'));
     $('pgn-download').addEventListener('click', () => {
+        const state = getState();
         const link = document.createElement('a');
-        link.href = URL.createObjectURL(new Blob([pgn()], { type: 'application/x-chess-pgn' }));
-        link.download = FileName(game.headers);
+        link.href = URL.createObjectURL(new Blob([GamePgn(state)], { type: 'application/x-chess-pgn' }));
+        link.download = FileName(state.game.headers);
         link.click();
         URL.revokeObjectURL(link.href);
         say(`Downloaded ${link.download}`);
@@ -89,12 +67,62 @@ export function MountPgnPanel(root, { game, engine, load, reviewPanel }) {
             say(`The clipboard is not open to the page: the ${what} is in the box above, selected`);
         }
     }
+
+    let listed = null;
+    return {
+        render(state) {
+            $('pgn-status').textContent = state.pgnStatus;
+            const file = state.pgnFile;
+            $('pgn-games-row').hidden = !file || file.games.length < 2;
+            if (file && file !== listed) {
+                listed = file;
+                $('pgn-games').replaceChildren(...file.games.map((game, i) => new Option(GameLabel(game), String(i))));
+            }
+            if (file) $('pgn-games').value = String(file.chosen);
+        },
+    };
 }
 
-// "White-Black-2026.12.31.pgn", from what the headers know.
-function FileName(headers) {
-    const parts = [headers.White, headers.Black, headers.Date]
+// "3. Ann – Bob, 1-0, Club night, Italian Game" for the list of a file's games.
+function GameLabel({ number, headers }) {
+    const known = (name) => {
+        const value = headers.get(name);
+        return value && !/^[?.]*$/.test(value) ? value : '';
+    };
+    const parts = [`${known('White') || '?'} – ${known('Black') || '?'}`, known('Result'), known('Event'), known('Opening')];
+    return `${number}. ${parts.filter(Boolean).join(', ')}`;
+}
+
+// The game's PGN, with the review's evaluation after each move it reviewed, and the class and
+// the better move on the moves that lost.
+export function GamePgn(state) {
+    const tree = state.game.tree;
+    const line = tree.line(tree.root);
+    const usable = state.review?.done && state.review.key === tree.mainLineKey() ? state.review : null;
+    const classes = ReviewClasses(usable);
+    const annotate = (node) => {
+        const index = usable ? line.indexOf(node) : -1;
+        if (index < 1) return null;
+        const evaluation = usable.evaluations[index];
+        const words = [];
+        if (evaluation && evaluation.winner === undefined) words.push(`[%eval ${EvalText(evaluation)}]`);
+        const move = classes?.moves[index - 1];
+        if (move?.kind) {
+            words.push(move.kind[0].toUpperCase() + move.kind.slice(1) + '.');
+            const best = usable.bestMoves[index - 1];
+            const san = best && best !== node.uci ? SanOf(line[index - 1].fen, best) : '';
+            if (san) words.push(`${san} was best.`);
+        }
+        return { nags: move?.mark ? [MarkNags[move.mark]] : [], comment: words.join(' ') };
+    };
+    return WritePgn(state.game.tree, state.game.headers, { annotate });
+}
+
+// "White-Black-2026.12.31.pgn", from what the headers know; letters of any script stay, what
+// a file name cannot hold becomes "_".
+export function FileName(headers) {
+    const parts = [headers.get('White'), headers.get('Black'), headers.get('Date')]
         .filter((part) => part && !/^[?.]*$/.test(part))
-        .map((part) => part.replace(/[^\w.-]+/g, '_'));
+        .map((part) => part.replace(/[^\p{L}\p{N}.-]+/gu, '_'));
     return `${parts.length ? parts.join('-') : 'game'}.pgn`;
 }

@@ -1,10 +1,12 @@
-// web/src/review-panel.js: the review panel: the search for each position chosen, a review of
-// the page's game run with its progress and a Cancel, then its evaluation graph (a click goes
-// to the position), the marks of the moves in the move list and the summary per side.
+// web/src/review-panel.js: the review panel: the search for each position chosen and a review
+// of the game's main line asked for or cancelled; rendered from the review's piece of the state,
+// its progress, its evaluation graph (a click goes to the position), what it says of the shown
+// move and the summary per side. The marks on the moves are the move list's.
 import { ClassifyGame, CpCap, CurveSlope, Thresholds } from './classify.js';
+import { ScoreText } from './eval-bar.js';
 import { GraphSvg } from './graph.js';
-import { EvalText, SanOf } from './pgn.js';
-import { CancelToken, DefaultLimits, ReviewPositions } from './review.js';
+import { DefaultLimits } from './review.js';
+import { MoveLabel, SanOf } from './rules.js';
 
 // The searches a person can choose: the input's label, its default and bounds, and the
 // engine's limit it makes.
@@ -67,19 +69,12 @@ const Markup = `
     a time depends on the machine and what else it runs.</p>
   </details>`;
 
-// game: the page's game; engine: the started engine; movesElement: the move list, whose moves
-// (buttons with data-index) get their marks; goTo(index) shows a position of the game;
-// running(true | false) when a review starts and ends, so that the page's own analysis leaves
-// the engine to it meanwhile.
-export function MountReviewPanel(root, { game, engine, movesElement, goTo, running = () => {} }) {
+// Mounts the panel; its buttons and the graph report through dispatch.
+export function MountReviewPanel(root, dispatch) {
     root.innerHTML = Markup;
     root.setAttribute('aria-labelledby', 'review-heading');
     root.hidden = false;
     const $ = (id) => root.querySelector(`#${id}`);
-    // The review of the game as it was when it started; dropped when the game's moves change.
-    let review = null;
-    let token = null;
-
     const kind = () => Kinds[$('review-kind').value];
     const showKind = () => {
         const chosen = kind();
@@ -88,125 +83,65 @@ export function MountReviewPanel(root, { game, engine, movesElement, goTo, runni
     };
     $('review-kind').addEventListener('change', showKind);
     showKind();
-
-    $('review-start').addEventListener('click', Start);
-    $('review-cancel').addEventListener('click', () => token?.cancel());
-    $('review-graph').addEventListener('click', (event) => {
-        const column = event.target.closest('[data-index]');
-        if (column) goTo(Number(column.dataset.index));
-    });
-    game.onChange(() => {
-        if (review && review.key !== GameKey(game)) Drop();
-        ShowButtons();
-        ShowReview();
-    });
-    // The move list is drawn anew on each change: its marks go on each time.
-    new MutationObserver(() => MarkMoves()).observe(movesElement, { childList: true });
-    ShowButtons();
-
-    async function Start() {
+    $('review-start').addEventListener('click', () => {
         const amount = Number($('review-amount').value);
         const chosen = kind();
         if (!(amount >= chosen.min && amount <= chosen.max)) {
-            Say(`${chosen.label}: from ${chosen.min} to ${chosen.max}`);
+            dispatch({ type: 'message', text: `${chosen.label}: from ${chosen.min} to ${chosen.max}` });
             return;
         }
-        const moves = game.moves.map((move) => move.uci);
-        const positions = Array.from({ length: moves.length + 1 }, (_, i) => ({ fen: game.startFen, moves: moves.slice(0, i) }));
-        review = {
-            key: GameKey(game),
-            count: positions.length,
-            firstTurn: game.startFen.split(' ')[1],
-            evaluations: [],
-            bestMoves: [],
-            classes: null,
-            done: false,
-        };
-        const mine = review;
-        token = CancelToken();
-        root.dataset.review = 'running';
-        $('review-progress-row').hidden = false;
-        ShowProgress(0);
-        Say(`Reviewing at ${chosen.text(amount)} a position…`);
-        ShowButtons();
-        running(true);
-        const startedAt = performance.now();
-        let outcome;
-        try {
-            outcome = await ReviewPositions(engine, positions, chosen.limits(amount), {
-                token,
-                onProgress({ done, evaluation, bestMove }) {
-                    mine.evaluations.push(evaluation);
-                    mine.bestMoves.push(bestMove);
-                    ShowProgress(done);
-                    ShowReview();
-                },
-            });
-        } catch (error) {
-            outcome = { error };
+        dispatch({ type: 'review-start', limits: chosen.limits(amount), text: chosen.text(amount), at: performance.now() });
+    });
+    $('review-cancel').addEventListener('click', () => dispatch({ type: 'review-cancel' }));
+    $('review-graph').addEventListener('click', (event) => {
+        const column = event.target.closest('[data-index]');
+        if (column) dispatch({ type: 'go-main', index: Number(column.dataset.index) });
+    });
+    return new ReviewView(root);
+}
+
+// The classes of the review's moves as far as it went, with the summary once it is done.
+export function ReviewClasses(review) {
+    return review && ClassifyGame(review.evaluations, review.startFen.split(' ')[1]);
+}
+
+class ReviewView {
+    constructor(root) {
+        this.root = root;
+        this.$ = (id) => root.querySelector(`#${id}`);
+    }
+
+    // review: the state's review or null; classes: ReviewClasses(review); line: the main line's
+    // nodes from the root; shown: the index on it of the shown node, -1 when off it.
+    render({ review, classes, line, shown, canStart }) {
+        const $ = this.$;
+        $('review-start').disabled = !canStart;
+        $('review-cancel').disabled = !review?.running;
+        if (review) this.root.dataset.review = review.running ? 'running' : review.outcome;
+        else delete this.root.dataset.review;
+        $('review-progress-row').hidden = !review;
+        $('review-status').textContent = review?.status ?? '';
+        if (!review) {
+            $('review-graph').replaceChildren();
+            $('review-move').textContent = '';
+            this.summary(null);
+            return;
         }
-        token = null;
-        running(false);
-        ShowButtons();
-        if (review !== mine) return;  // the game changed meanwhile
-        const seconds = ((performance.now() - startedAt) / 1000).toFixed(1);
-        mine.done = true;
-        mine.classes = ClassifyGame(mine.evaluations, mine.firstTurn);
-        if (outcome.error) {
-            root.dataset.review = 'failed';
-            Say(`The review stopped: ${outcome.error.message}`);
-        } else if (outcome.complete) {
-            root.dataset.review = 'done';
-            Say(`Reviewed ${positions.length} positions at ${chosen.text(amount)} each in ${seconds} s`);
-        } else {
-            root.dataset.review = 'cancelled';
-            Say(`Cancelled after ${mine.evaluations.length} of ${positions.length} positions`);
-        }
-        ShowReview();
-    }
-
-    function Drop() {
-        token?.cancel();
-        review = null;
-        delete root.dataset.review;
-        $('review-progress-row').hidden = true;
-        Say('');
-    }
-
-    function ShowButtons() {
-        $('review-start').disabled = Boolean(token) || game.length === 0;
-        $('review-cancel').disabled = !token;
-    }
-
-    function ShowProgress(done) {
+        const done = review.evaluations.length;
         $('review-progress').max = review.count;
         $('review-progress').value = done;
         $('review-count').textContent = `${done} of ${review.count} positions`;
+        const kinds = classes.moves.map((move) => move?.kind ?? '');
+        const labels = Array.from({ length: review.count }, (_, i) => PositionLabel(line, i, review, classes));
+        $('review-graph').innerHTML = GraphSvg({ count: review.count, evaluations: review.evaluations, kinds, labels, current: shown });
+        $('review-move').textContent = shown < 0 ? '' : ShownMove(line, shown, review, classes);
+        this.summary(review.done ? classes : null);
     }
 
-    function Say(text) {
-        $('review-status').textContent = text;
-    }
-
-    function ShowReview() {
-        const classes = review?.classes ?? (review && ClassifyGame(review.evaluations, review.firstTurn));
-        if (!review) {
-            $('review-graph').replaceChildren();
-        } else {
-            const kinds = classes.moves.map((move) => move?.kind ?? '');
-            const labels = Array.from({ length: review.count }, (_, i) => PositionLabel(game, i, review, classes));
-            $('review-graph').innerHTML = GraphSvg({
-                count: review.count, evaluations: review.evaluations, kinds, labels, current: game.index,
-            });
-        }
-        $('review-move').textContent = review ? ShownMove(game, review, classes) : '';
-        ShowSummary(review?.done ? classes : null);
-        MarkMoves();
-    }
-
-    function ShowSummary(classes) {
-        $('review-summary').hidden = !classes;
-        const body = $('review-summary').tBodies[0];
+    summary(classes) {
+        const table = this.$('review-summary');
+        table.hidden = !classes;
+        const body = table.tBodies[0];
         body.replaceChildren();
         if (!classes) return;
         for (const { key, label } of SummaryRows) {
@@ -218,70 +153,33 @@ export function MountReviewPanel(root, { game, engine, movesElement, goTo, runni
             for (const side of ['w', 'b']) row.insertCell().textContent = String(classes.sides[side][key]);
         }
     }
-
-    // Each classed move of the list gets its mark after its notation, and its label says the
-    // class.
-    function MarkMoves() {
-        const moves = review?.done ? review.classes.moves : [];
-        for (const button of movesElement.querySelectorAll('button[data-index]')) {
-            button.querySelector('.move-mark')?.remove();
-            delete button.dataset.mark;
-            const label = (button.dataset.plainLabel ??= button.getAttribute('aria-label') ?? button.textContent);
-            const move = moves[Number(button.dataset.index) - 1];
-            button.setAttribute('aria-label', move?.kind ? `${label}, ${move.kind}` : label);
-            if (!move?.kind) continue;
-            const mark = button.appendChild(document.createElement('span'));
-            mark.className = `move-mark ${move.kind}`;
-            mark.textContent = move.mark;
-            mark.title = move.kind;
-            button.dataset.mark = move.mark;
-        }
-    }
-
-    return {
-        cancel() {
-            token?.cancel();
-        },
-        // The review as PGN writes it, while it is of the game as it is now.
-        review() {
-            if (!review?.done || review.key !== GameKey(game)) return null;
-            return { evaluations: review.evaluations, moves: review.classes.moves, bestMoves: review.bestMoves };
-        },
-    };
-}
-
-// What a review is of: the starting position and the moves.
-function GameKey(game) {
-    return [game.startFen, ...game.moves.map((move) => move.uci)].join(' ');
 }
 
 // What the review says of the move into the shown position: "22… g5??: a blunder, 45 points
 // of expected score lost (+0.10 → +6.80); Rd7 was best."
-function ShownMove(game, review, classes) {
-    const index = game.index;
+function ShownMove(line, index, review, classes) {
     const move = classes.moves[index - 1];
-    if (!move?.kind) return PositionLabel(game, index, review, classes);
-    const [before, after] = review.evaluations.slice(index - 1, index + 1).map(ScoreText);
-    const best = SanOf(game.fen(index - 1), review.bestMoves[index - 1]);
-    return `${MoveName(game, index, classes)}: ${move.kind === 'inaccuracy' ? 'an' : 'a'} ${move.kind}, ` +
+    if (!move?.kind) return PositionLabel(line, index, review, classes);
+    const [before, after] = review.evaluations.slice(index - 1, index + 1).map(EvaluationText);
+    const best = SanOf(line[index - 1].fen, review.bestMoves[index - 1]);
+    return `${MoveName(line, index, classes)}: ${move.kind === 'inaccuracy' ? 'an' : 'a'} ${move.kind}, ` +
         `${Math.round(move.loss)} points of expected score lost (${before} → ${after})` +
         (best ? `; ${best} was best.` : '.');
 }
 
 // "12. Nf3?!: +0.35" for a column of the graph.
-function PositionLabel(game, index, review, classes) {
+function PositionLabel(line, index, review, classes) {
     const evaluation = review.evaluations[index];
-    return `${MoveName(game, index, classes)}: ${evaluation ? ScoreText(evaluation) : '…'}`;
+    return `${MoveName(line, index, classes)}: ${evaluation ? EvaluationText(evaluation) : '…'}`;
 }
 
 // "12. Nf3?!", or "Start" for the starting position.
-function MoveName(game, index, classes) {
+function MoveName(line, index, classes) {
     if (index === 0) return 'Start';
-    return `${game.moveLabel(index)} ${game.moves[index - 1].san}${classes.moves[index - 1]?.mark ?? ''}`;
+    const node = line[index];
+    return `${MoveLabel(node.ply)} ${node.san}${classes.moves[index - 1]?.mark ?? ''}`;
 }
 
-function ScoreText(evaluation) {
-    if (evaluation.winner) return 'checkmate';
-    const text = EvalText(evaluation);
-    return evaluation.cp > 0 ? `+${text}` : text;
+export function EvaluationText(evaluation) {
+    return evaluation.winner ? 'checkmate' : ScoreText(evaluation);
 }

@@ -38,8 +38,8 @@ export function SaveSettings(settings) {
     }
 }
 
-// Sets each form control named by a setting's key from the settings, and keeps the settings
-// and the store up to date when a person changes one; onChange(key) follows each change.
+// Sets each form control named by a setting's key from the settings; onChange(key, value)
+// follows each change a person makes.
 export function BindSettings(settings, onChange) {
     for (const key of Object.keys(Defaults)) {
         const control = document.getElementById(key);
@@ -48,10 +48,6 @@ export function BindSettings(settings, onChange) {
         control[property] = settings[key];
         // A stored value the control does not offer (an option since removed) gives way.
         if (control[property] !== settings[key]) settings[key] = control[property];
-        control.addEventListener('change', () => {
-            settings[key] = control[property];
-            SaveSettings(settings);
-            onChange(key);
-        });
+        control.addEventListener('change', () => onChange(key, control[property]));
     }
 }

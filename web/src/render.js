@@ -1,0 +1,199 @@
+// web/src/render.js: the one writer of the page: after each change of the state it brings the
+// board, the move list, the panels and the buttons in line with it. A part is redrawn only when
+// what it shows changed, so that the engine's many lines a second redraw only their own text.
+import { ScoreText } from './eval-bar.js';
+import { ReviewClasses } from './review-panel.js';
+import { CheckedKing, MoveLabel, MoveOfUci, PlyOf, Turn } from './rules.js';
+import { Shown } from './state.js';
+import { PlayMoveSound } from './sounds.js';
+import { ClockText } from './clock.js';
+import { SideName } from './play.js';
+
+// The page's further parts render from the state too: each hook is called after the page's own
+// render with (state, shown node).
+export const RenderHooks = [];
+
+const $ = (id) => document.getElementById(id);
+
+export class Renderer {
+    // views: { board: BoardView, evalBar: EvalBar, moveTree: MoveTreeView, review, pgn }
+    constructor(views) {
+        this.views = views;
+        this.last = {};
+        this.lastShown = null;
+        this.played = null;
+    }
+
+    // Writes the part when its key differs from the one it was last written with.
+    part(name, key, write) {
+        if (this.last[name] === key) return;
+        this.last[name] = key;
+        write();
+    }
+
+    render(state) {
+        const game = state.game;
+        const tree = game.tree;
+        const shown = Shown(state);
+        const analysis = state.analysis;
+        const analysed = analysis.node === shown.id;
+        const classes = ReviewClasses(state.review);
+        const mainLine = tree.line(tree.root);
+        const inGame = state.mode === 'game';
+
+        // The board: the pieces slide for one move forward or back; a jump, or a new position,
+        // shows at once, so that quick changes never leave the board playing old moves.
+        const board = this.views.board;
+        const input = InputSide(state, shown);
+        const bestMove = analysed ? analysis.pv[0] ?? '' : '';
+        this.part('board', [shown.id, shown.fen, bestMove, input].join(), () => {
+            const last = this.lastShown && tree.node(this.lastShown);
+            const step = last && (last.parent === shown || shown.parent === last);
+            this.lastShown = shown.id;
+            board.show({
+                fen: shown.fen,
+                animate: Boolean(step),
+                lastMove: shown.parent ? { from: shown.uci.slice(0, 2), to: shown.uci.slice(2, 4) } : null,
+                check: CheckedKing(shown.fen),
+                bestMove,
+                input,
+            });
+        });
+        this.part('orientation', state.settings.orientation, () => {
+            board.setOrientation(state.settings.orientation);
+            this.views.evalBar.setOrientation(state.settings.orientation);
+        });
+        if (game.played !== this.played) {
+            this.played = game.played;
+            const node = tree.node(game.played);
+            if (node && state.settings.sounds) PlayMoveSound(node);
+        }
+
+        // The move list
+        const reviewProgress = state.review ? `${state.review.evaluations.length} ${state.review.done}` : '';
+        this.part('moves', [game.changes, tree.startFen, shown.id, reviewProgress, tree.count].join(), () => {
+            const marks = (node) => {
+                const index = mainLine.indexOf(node);
+                if (index < 1 || !classes) return null;
+                const move = state.review.done ? classes.moves[index - 1] : null;
+                return { mark: move?.mark, kind: move?.kind, score: state.review.evaluations[index] };
+            };
+            this.views.moveTree.render(tree, shown.id, marks);
+            $('moves').dataset.uci = tree.moves(tree.line(shown).at(-1)).join(' ');
+        });
+        const editable = !inGame && Boolean(shown.parent);
+        $('promote').disabled = !editable || tree.onMainLine(shown);
+        $('main-line').disabled = !editable || tree.onMainLine(shown);
+        $('delete-move').disabled = !editable;
+
+        // The FEN field, unless a person is typing in it
+        if (document.activeElement !== $('fen')) $('fen').value = shown.fen;
+        if (state.fenInvalid) $('fen').setAttribute('aria-invalid', 'true');
+        else $('fen').removeAttribute('aria-invalid');
+
+        // The analysis: what was said of another position is no longer true here.
+        const info = analysed ? analysis.info : null;
+        this.part('analysis', [analysed, analysis.node, JSON.stringify(info), analysis.pv.join(' '), analysis.status, analysis.bestMove].join('|'), () => {
+            $('analysis').dataset.fen = analysed ? shown.fen : '';
+            $('depth').textContent = info?.depth !== undefined ? `${info.depth}/${info.seldepth ?? info.depth}` : '–';
+            $('nodes').textContent = info?.nodes !== undefined ? info.nodes.toLocaleString('en') : '–';
+            $('nps').textContent = info?.nps !== undefined ? `${(info.nps / 1000).toFixed(0)} kN/s` : '–';
+            $('score').textContent = info?.score ? ScoreText(info.score) : '–';
+            if (analysed && analysis.pv.length) ShowPv(shown.fen, analysis.pv);
+            else {
+                $('pv').textContent = '–';
+                delete $('pv').dataset.uci;
+            }
+            $('analysis-status').textContent = analysed ? analysis.status : '';
+            if (analysed && analysis.bestMove) $('analysis-status').dataset.bestmove = analysis.bestMove;
+            else delete $('analysis-status').dataset.bestmove;
+            this.views.evalBar.show(analysed ? (analysis.result ? { result: analysis.result } : info?.score ?? null) : null);
+        });
+
+        // Moving through the game
+        $('go-start').disabled = $('go-back').disabled = !shown.parent;
+        $('go-end').disabled = $('go-forward').disabled = shown.children.length === 0;
+
+        // Play, and what the engine is doing
+        const ready = state.engine.ready;
+        const busy = state.mode === 'review';
+        $('stop').disabled = !(state.mode === 'analysis' && analysis.searching && !analysis.stopping);
+        $('resign').disabled = !inGame;
+        $('take-back').disabled = !inGame || tree.path(tree.node(state.play.at)).length <= tree.path(tree.node(state.play.from) ?? tree.root).length;
+        $('play-from-here').disabled = !ready || inGame || busy;
+        $('new-game').disabled = $('analyse').disabled = !ready || busy;
+        $('game-status').textContent = state.play.status;
+        const clock = state.play.clock;
+        $('clocks').hidden = !clock;
+        if (clock) {
+            for (const side of ['w', 'b']) {
+                const element = $(side === 'w' ? 'clock-white' : 'clock-black');
+                element.textContent = `${SideName(side)} ${ClockText(clock.timeLeft(side))}`;
+                element.classList.toggle('running', clock.side === side);
+            }
+        }
+        if (inGame) document.body.dataset.game = 'on';
+        else if (game.result) document.body.dataset.game = 'over';
+        else delete document.body.dataset.game;
+
+        // The settings' own marks on the page
+        $('per-move').hidden = state.settings['time-kind'] === 'clock';
+        $('clock-settings').hidden = state.settings['time-kind'] !== 'clock';
+        document.documentElement.dataset.scheme = state.settings.scheme;
+
+        // Messages and questions
+        $('message').textContent = state.message;
+        $('message').hidden = state.message === '';
+        $('ask').hidden = !state.ask;
+        $('ask-text').textContent = state.ask?.question ?? '';
+
+        // The engine
+        $('engine-status').textContent = state.engine.failed
+            ? `The engine did not start: ${state.engine.failed}`
+            : ready ? `${state.engine.name} is ready` : 'Loading the engine…';
+        document.body.dataset.engine = ready ? 'ready' : state.engine.failed ? 'failed' : 'loading';
+        $('engine-log').textContent = state.engine.log.join('\n');
+
+        this.views.pgn?.render(state);
+        const index = mainLine.indexOf(shown);
+        this.views.review?.render({
+            review: state.review, classes, line: mainLine, shown: index,
+            canStart: ready && !state.review?.running && tree.root.children.length > 0,
+        });
+        for (const hook of RenderHooks) hook(state, shown);
+    }
+}
+
+// Who may move on the board: the person in a game, at its last position on their turn; in an
+// analysis or at rest, the side to move of any position that has a move.
+function InputSide(state, shown) {
+    if (!state.engine.ready || state.game.tree.end(shown)?.verdict) return null;
+    if (state.mode === 'game') return state.play.at === shown.id && Turn(shown.fen) === state.play.person ? state.play.person : null;
+    return Turn(shown.fen);
+}
+
+// The principal variation as numbered moves in standard notation, each a button that plays
+// the line up to it; it stops at a move it cannot play.
+function ShowPv(fen, pv) {
+    const line = document.createDocumentFragment();
+    let at = fen;
+    let ply = PlyOf(fen);
+    for (const [i, uci] of pv.entries()) {
+        const move = MoveOfUci(at, uci);
+        if (!move) break;
+        ++ply;
+        // A move number stays on the line of its move.
+        const step = document.createElement('span');
+        step.className = 'pv-step';
+        if (ply % 2 === 1 || i === 0) step.append(`${MoveLabel(ply)} `);
+        const button = step.appendChild(document.createElement('button'));
+        button.type = 'button';
+        button.className = 'pv-move';
+        button.dataset.ply = i;
+        button.textContent = move.san;
+        line.append(step, ' ');
+        at = move.fen;
+    }
+    $('pv').replaceChildren(line);
+    $('pv').dataset.uci = pv.join(' ');
+}
