@@ -24,7 +24,6 @@ export class BoardView {
     // change it; `onSquare(square)` with a square clicked while the board is the editor's.
     constructor(element, { onMove, onDraw, onSquare }) {
         this.onMove = onMove;
-        this.shapes = [];
         this.editing = false;
         this.board = new Chessboard(element, {
             position: FEN.start,
@@ -57,13 +56,9 @@ export class BoardView {
             if (element.contains(document.activeElement)) document.activeElement.blur();
         });
         // The annotator draws on the button's release, on the board's own listener, which
-        // runs before this one.
+        // runs before this one. A drawing on the editor's board is no position's, and goes.
         this.board.context.addEventListener('mouseup', (event) => {
-            if (event.button !== 2) return;
-            const shapes = ShapesOfAnnotations(this.board.getAnnotations());
-            if (SameShapes(shapes, this.shapes)) return;
-            this.shapes = shapes;
-            onDraw(shapes);
+            if (event.button === 2 && !this.editing) onDraw(ShapesOfAnnotations(this.board.getAnnotations()));
         });
         this.board.context.addEventListener('pointerdown', (event) => {
             const square = event.target.closest?.('[data-square]')?.dataset.square;
@@ -94,10 +89,7 @@ export class BoardView {
         }
         if (check) board.addMarker(CheckMarker, check);
         this.showBestMove(bestMove);
-        if (!SameShapes(shapes, this.shapes)) {
-            this.shapes = shapes;
-            board.setAnnotations(AnnotationsOfShapes(shapes));
-        }
+        if (!SameShapes(shapes, ShapesOfAnnotations(board.getAnnotations()))) board.setAnnotations(AnnotationsOfShapes(shapes));
         return shown;
     }
 

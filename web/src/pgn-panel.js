@@ -1,11 +1,12 @@
 // web/src/pgn-panel.js: the PGN and FEN panel: a PGN pasted or opened from a file is read, its
 // games listed to choose from; the game goes out as PGN, copied or downloaded, with the
-// review's evaluations and marks once it has one; the shown position's FEN is copied. What it
-// shows comes from the state.
+// review's evaluations and marks once it has one, and the opening's name and code where the game
+// has none of its own; the shown position's FEN is copied. What it shows comes from the state.
 import { EvalText, MarkNags, WritePgn } from './pgn.js';
 import { ReviewClasses } from './review-panel.js';
 import { SanOf } from './rules.js';
 import { Shown } from './state.js';
+import { OpeningOf } from './study-view.js';
 
 const Markup = `
   <h2 id="pgn-heading">PGN and FEN</h2>
@@ -115,7 +116,13 @@ export function GamePgn(state) {
         }
         return { nags: move?.mark ? [MarkNags[move.mark]] : [], comment: words.join(' ') };
     };
-    return WritePgn(state.game.tree, state.game.headers, { annotate });
+    const headers = new Map(state.game.headers);
+    const opening = OpeningOf(state, line.at(-1));
+    if (opening && !headers.has('ECO') && !headers.has('Opening')) {
+        headers.set('ECO', opening.eco);
+        headers.set('Opening', opening.name);
+    }
+    return WritePgn(state.game.tree, headers, { annotate });
 }
 
 // "White-Black-2026.12.31.pgn", from what the headers know; letters of any script stay, what

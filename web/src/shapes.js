@@ -1,7 +1,6 @@
 // web/src/shapes.js: the arrows and circles a person draws on the board, in the two forms they
 // take: the board's right-click annotator's arrows and markers, and the shapes of a PGN comment
 // ([%cal], [%csl]) as chessops reads and writes them. A circle is a shape from a square to itself.
-import { makeComment, parseComment } from 'chessops/pgn';
 import { makeSquare, parseSquare } from 'chessops/util';
 import { ARROW_TYPE, MARKER_TYPE } from 'cm-chessboard/src/extensions/right-click-annotator/RightClickAnnotator.js';
 
@@ -43,22 +42,4 @@ export function AnnotationsOfShapes(shapes = []) {
 export function SameShapes(one = [], two = []) {
     const key = (shapes) => shapes.map(({ color, from, to }) => `${color}${from}-${to}`).sort().join(' ');
     return key(one) === key(two);
-}
-
-// The shapes of a position: those of the comments after its move, as written.
-export function ShapesOfComments(comments = []) {
-    return comments.flatMap((comment) => parseComment(comment).shapes);
-}
-
-// The comments with the shapes in place of those they had, put in the first comment (one of
-// their own if there is none). A comment without shapes stays as it was written; one that held
-// nothing but shapes goes with them.
-export function CommentsWithShapes(comments = [], shapes = []) {
-    const Write = (read, drawn) => makeComment({ ...read, text: read.text || undefined, shapes: drawn });
-    const kept = comments.map((comment) => {
-        const read = parseComment(comment);
-        return read.shapes.length ? Write(read, []) : comment;
-    });
-    if (shapes.length) kept[0] = Write(parseComment(kept[0] ?? ''), shapes);
-    return kept.filter((comment) => comment !== '');
 }

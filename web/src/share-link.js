@@ -40,15 +40,24 @@ export function ReadLink(hash) {
     return { fen, moves, shown };
 }
 
-// The page's links in the browser's history: each new one shown is a step back can go to; a
-// step back or forward calls onLink with the link's fragment.
+// The page's links in the browser's history: each new one shown is a step that back can go
+// to; a step back or forward calls onLink with the link's fragment, and what the page then shows
+// of it takes that step's place, so that back and forward keep their steps.
 export class LinkHistory {
     constructor(onLink) {
-        window.addEventListener('popstate', () => onLink(location.hash));
+        this.stepped = false;
+        window.addEventListener('popstate', () => {
+            this.stepped = true;
+            onLink(location.hash);
+        });
     }
 
     show(link) {
-        if (link === location.hash || (link === '' && location.hash === '')) return;
-        history.pushState(null, '', link || location.pathname + location.search);
+        const stepped = this.stepped;
+        this.stepped = false;
+        if (link === location.hash) return;
+        const address = link || location.pathname + location.search;
+        if (stepped) history.replaceState(null, '', address);
+        else history.pushState(null, '', address);
     }
 }

@@ -19,14 +19,14 @@
 //   analysis: {                   the engine's lines of the shown position (analysis.js)
 //     node: node id | null,       the node analysed; what is shown holds for it alone
 //     info: { depth, seldepth, score (White's view), nodes, nps } | null,
-//     pv: [uci], lines: [{ score, depth, pv }],   the several-lines display fills `lines`
+//     pv: [uci], lines: [{ move, score (White's view), depth, pv }],   of an analysis of
+//                                 several lines, best first, those of its last depth searched
 //     bestMove: uci | '', status: text, stoppedAt: ms of the stop click,
 //   },
 //   review: {                     the review of the game's main line (review-panel.js)
 //     key, count, evaluations: [per position], bestMoves: [uci], classes, done, running,
 //     limits, text, status,
 //   } | null,
-//   imported: [per main-line position, White's view or null] | null,  [%eval] read from the PGN
 //   settings: { side, level, time-kind, move-seconds, clock-minutes, increment, scheme, sounds,
 //     orientation },              kept in localStorage (settings.js)
 //   engine: { ready, name, failed: text, log: [lines] },
@@ -34,8 +34,13 @@
 //   ask: { question, yes: action, no: text } | null,   a question put before an action
 //   message: text,                the alert under the header ('' for none)
 //   pgnStatus: text,              what the PGN panel last said
-//   features: {},                 the page's further parts keep their own pieces here:
-//                                 openings, drawing, editor, share, summary, material
+//   features: {                   the study board's own pieces; the drawing is the tree's
+//                                 (its comments' shapes), the material, the opening shown, the
+//                                 stored evaluations and the summary follow from the game
+//     openings: { table (openings.js) | null, failed: text },   fetched once the engine is ready
+//     editor: { placement, turn, castling, ep (editor.js), tool: 'wq' | … | null, status } | null,
+//     link: the address's link the page opened at, until its game is shown or refused | null,
+//   },
 // }
 import { LoadSettings } from './settings.js';
 import { GameTree } from './tree.js';
@@ -51,14 +56,13 @@ export function NewState() {
         play: { person: 'w', from: null, clock: null, limits: null, status: '' },
         analysis: NewAnalysis(null),
         review: null,
-        imported: null,
         settings: LoadSettings(),
         engine: { ready: false, name: '', failed: '', log: [] },
         check: null,
         ask: null,
         message: '',
         pgnStatus: '',
-        features: {},
+        features: { openings: { table: null, failed: '' }, editor: null, link: null },
     };
 }
 

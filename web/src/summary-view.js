@@ -1,5 +1,5 @@
 // web/src/summary-view.js: the review's summary as a table, White's and Black's columns of
-// accuracy and the count of each class, and the key moments as a list of the moves, each a
+// accuracy, the count of each class and the average centipawn loss, and the key moments as a list of the moves, each a
 // button that shows its position.
 
 // The rows of the table: the summary's field, its label and how its value reads.
@@ -8,6 +8,7 @@ const Rows = [
     ['inaccuracy', 'Inaccuracies ?!', String],
     ['mistake', 'Mistakes ?', String],
     ['blunder', 'Blunders ??', String],
+    ['averageCpLoss', 'Average centipawn loss', String],
 ];
 
 // summary: ReviewSummary's result, or null for none; name(index): "22… g5" for the move into

@@ -15,7 +15,8 @@ export function MoveAccuracy(loss) {
 }
 
 // classes: ClassifyGame's result. Per side: its accuracy (the mean over its moves classed, to a
-// tenth; null for a side with none) and the count of each class; and the key moments,
+// tenth; null for a side with none), the count of each class and the average centipawn loss;
+// and the key moments,
 // { index (of the position after the move), side, kind, mark, loss }, in the game's order.
 export function ReviewSummary(classes) {
     const sides = {};
@@ -23,7 +24,7 @@ export function ReviewSummary(classes) {
         const moves = classes.moves.filter((move) => move?.side === side);
         const total = moves.reduce((sum, move) => sum + MoveAccuracy(move.loss), 0);
         sides[side] = { accuracy: moves.length ? Math.round((total / moves.length) * 10) / 10 : null };
-        for (const { name } of Thresholds) sides[side][name] = classes.sides[side][name];
+        for (const key of [...Thresholds.map(({ name }) => name), 'averageCpLoss']) sides[side][key] = classes.sides[side][key];
     }
     const keyMoments = classes.moves
         .map((move, i) => move?.kind && { index: i + 1, side: move.side, kind: move.kind, mark: move.mark, loss: move.loss })

@@ -30,9 +30,9 @@ export function UseBrowser() {
     return shared;
 }
 
-// A fresh page with its own engine, ready for input. Whatever the page throws or logs as an
-// error or a warning fails the test.
-export async function OpenPage(t, shared, { width = 1280, height = 800, colorScheme = 'light' } = {}) {
+// A fresh page with its own engine, ready for input, at the page's address with `at` after it
+// (a link's fragment). Whatever the page throws or logs as an error or a warning fails the test.
+export async function OpenPage(t, shared, { width = 1280, height = 800, colorScheme = 'light', at = '' } = {}) {
     const context = await shared.browser.newContext({ viewport: { width, height }, colorScheme });
     t.after(() => context.close());
     const page = await context.newPage();
@@ -42,13 +42,16 @@ export async function OpenPage(t, shared, { width = 1280, height = 800, colorSch
         if (['error', 'warning'].includes(message.type())) problems.push(`${message.type()}: ${message.text()}`);
     });
     t.after(() => assert.deepEqual(problems, [], 'the page logged errors or warnings'));
-    await page.goto(shared.address);
+    await page.goto(shared.address + at);
     await page.waitForSelector('body[data-engine=ready]', { timeout: 15000 });
     return page;
 }
 
+// Clicks the square, with the board scrolled to it first if need be, as a person would.
 export async function ClickSquare(page, square) {
-    const box = await page.locator(`#board rect[data-square=${square}]`).boundingBox();
+    const rect = page.locator(`#board rect[data-square=${square}]`);
+    await rect.scrollIntoViewIfNeeded();
+    const box = await rect.boundingBox();
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
 }
 
@@ -81,6 +84,21 @@ export async function BoardPlacement(page) {
         if (now === last) return now;
         last = now;
     }
+}
+
+// Plays the moves by clicks, each once the board stands still after the one before: the board
+// takes no click while a piece moves.
+export async function PlayByClicks(page, moves) {
+    const Count = () => page.evaluate(() => document.getElementById('moves').dataset.uci.split(' ').filter(Boolean).length);
+    for (const move of moves) {
+        await BoardPlacement(page);
+        const before = await Count();
+        await ClickSquare(page, move.slice(0, 2));
+        await ClickSquare(page, move.slice(2, 4));
+        await page.waitForFunction((count) =>
+            document.getElementById('moves').dataset.uci.split(' ').filter(Boolean).length > count, before, { timeout: 5000 });
+    }
+    await BoardPlacement(page);
 }
 
 export async function AnalysisDepth(page) {

@@ -6,7 +6,7 @@ import { makeComment, parseComment } from 'chessops/pgn';
 import { ARROW_TYPE as PageArrows } from 'cm-chessboard/src/extensions/arrows/Arrows.js';
 import { MARKER_TYPE as PageMarkers } from 'cm-chessboard/src/extensions/markers/Markers.js';
 import { ARROW_TYPE, MARKER_TYPE } from 'cm-chessboard/src/extensions/right-click-annotator/RightClickAnnotator.js';
-import { AnnotationsOfShapes, CommentsWithShapes, SameShapes, ShapesOfAnnotations, ShapesOfComments } from '../src/shapes.js';
+import { AnnotationsOfShapes, SameShapes, ShapesOfAnnotations } from '../src/shapes.js';
 
 test('a drawing of each colour goes into a comment and comes back as it was', () => {
     const drawing = {
@@ -41,22 +41,4 @@ test('the same drawing in another order is the same; another colour or square is
     assert.ok(!SameShapes(shapes, parseComment('[%cal Ge2e4,Gd7d5] [%csl Bd4]').shapes));
     assert.ok(!SameShapes(shapes, parseComment('[%cal Ge2e4,Rd7d5]').shapes));
     assert.ok(SameShapes([], undefined));
-});
-
-test('a position\'s drawing replaces the shapes of its comments and leaves the rest as written', () => {
-    const arrow = parseComment('[%cal Ge2e4]').shapes;
-    const circle = parseComment('[%csl Rd5]').shapes;
-    const Cases = [
-        [[], arrow, ['[%cal Ge2e4]']],
-        [['a good move'], arrow, ['a good move [%cal Ge2e4]']],
-        [['[%cal Bg1f3]'], circle, ['[%csl Rd5]']],
-        [['[%cal Bg1f3]'], [], []],
-        [['best [%csl Ga1] [%clk 0:03:00]', 'second'], [], ['best [%clk 0:03:00]', 'second']],
-        [['first', 'old [%cal Bg1f3]'], circle, ['first [%csl Rd5]', 'old']],
-    ];
-    for (const [comments, shapes, expected] of Cases) {
-        const written = CommentsWithShapes(comments, shapes);
-        assert.deepEqual(written, expected, JSON.stringify(comments));
-        assert.ok(SameShapes(ShapesOfComments(written), shapes));
-    }
 });

@@ -20,8 +20,8 @@ test('the summary of a game: accuracy and counts per side, the costliest moves a
     const evaluations = [0, 0, 600, 100, 100, 100, 400, 420, 420, 430].map((cp) => ({ cp }));
     const classes = ClassifyGame(evaluations, 'w');
     const { sides, keyMoments } = ReviewSummary(classes);
-    assert.deepEqual({ ...sides.w, accuracy: 0 }, { accuracy: 0, blunder: 1, mistake: 0, inaccuracy: 0 });
-    assert.deepEqual({ ...sides.b, accuracy: 0 }, { accuracy: 0, blunder: 1, mistake: 1, inaccuracy: 0 });
+    assert.deepEqual({ ...sides.w, accuracy: 0, averageCpLoss: 0 }, { accuracy: 0, averageCpLoss: 0, blunder: 1, mistake: 0, inaccuracy: 0 });
+    assert.deepEqual({ ...sides.b, accuracy: 0, averageCpLoss: 0 }, { accuracy: 0, averageCpLoss: 0, blunder: 1, mistake: 1, inaccuracy: 0 });
     assert.ok(sides.b.accuracy < sides.w.accuracy && sides.w.accuracy < 90, `${sides.w.accuracy} ${sides.b.accuracy}`);
     assert.deepEqual(keyMoments.map(({ index, side, mark }) => [index, side, mark]), [[2, 'b', '??'], [3, 'w', '??'], [6, 'b', '?']]);
     // Only the costliest, in the game's order.
