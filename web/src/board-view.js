@@ -49,6 +49,15 @@ export class BoardView {
         // A move a person makes ends with the board's own slide of the piece; a position shown
         // meanwhile would take the piece it is moving, so it waits for the slide.
         this.moving = Promise.resolve();
+        this.sliding = false;
+        // The board listens for the release of the button anywhere on the page until its slide
+        // is done, and a release elsewhere (a click on the move list) would cancel the move it
+        // is finishing: such a release is not the board's.
+        for (const type of ['mouseup', 'touchend']) {
+            window.addEventListener(type, (event) => {
+                if (this.sliding && !element.contains(event.target)) event.stopPropagation();
+            }, true);
+        }
         this.inputColour = null;
         // After a move made with the mouse, the keys are the move list's again, not the
         // board's square cursor.
@@ -120,16 +129,21 @@ export class BoardView {
         if (colour) this.board.enableMoveInput((event) => this.input(event), colour === 'w' ? COLOR.white : COLOR.black);
     }
 
-    // The move is the page's at once, but what the page shows next waits for the board to end
-    // its own slide of the piece: the board's queue of positions answers in order.
+    // The move is the page's at once (a key pressed right after it acts on it), but what the
+    // page shows next waits for the board to end its own slide of the piece and the steps it
+    // takes after it: the board's queue of positions answers in order, and its steps run before
+    // the next task.
     take(uci) {
         const board = this.board;
+        this.sliding = true;
         this.moving = new Promise((resolve) => {
-            setTimeout(() => {
-                board.setPosition(board.getPosition(), false).then(resolve);
-                this.onMove(uci);
-            });
+            // Once the board has queued its slide, after this input event.
+            setTimeout(() => board.setPosition(board.getPosition(), false).then(() => setTimeout(() => {
+                this.sliding = false;
+                resolve();
+            })));
         });
+        this.onMove(uci);
     }
 
     input(event) {

@@ -91,7 +91,7 @@ export class EngineSession {
             } catch (error) {
                 done();
                 report(error instanceof PositionRefused
-                    ? { type: 'position-refused', id: task.id, reason: error.reason }
+                    ? { type: 'position-refused', id: task.id, reason: error.reason.replace(/^position ignored: /, '') }
                     : { type: 'engine-error', message: error.message });
             }
         } else if (task.kind === 'review') {

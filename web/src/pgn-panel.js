@@ -1,7 +1,7 @@
 // web/src/pgn-panel.js: the PGN and FEN panel: a PGN pasted or opened from a file is read, its
 // games listed to choose from; the game goes out as PGN, copied or downloaded, with the
-// review's evaluations and marks once it has one, and the opening's name and code where the game
-// has none of its own; the shown position's FEN is copied. What it shows comes from the state.
+// review's evaluations and marks once it has one, and the opening's name and code for a game
+// made on the page; the shown position's FEN is copied. What it shows comes from the state.
 import { EvalText, MarkNags, WritePgn } from './pgn.js';
 import { ReviewClasses } from './review-panel.js';
 import { SanOf } from './rules.js';
@@ -116,9 +116,11 @@ export function GamePgn(state) {
         }
         return { nags: move?.mark ? [MarkNags[move.mark]] : [], comment: words.join(' ') };
     };
+    // A game read from a PGN goes out with its tags as they came; one made here is named.
     const headers = new Map(state.game.headers);
-    const opening = OpeningOf(state, line.at(-1));
-    if (opening && !headers.has('ECO') && !headers.has('Opening')) {
+    const read = state.pgnFile?.games.some((game) => game.tree === tree);
+    const opening = !read && OpeningOf(state, line.at(-1));
+    if (opening) {
         headers.set('ECO', opening.eco);
         headers.set('Opening', opening.name);
     }

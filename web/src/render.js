@@ -18,12 +18,19 @@ export const RenderHooks = [];
 
 const $ = (id) => document.getElementById(id);
 
+// Writes the element's text where it changed, so that what watches the page sees real changes.
+function Text(id, text) {
+    const element = $(id);
+    if (element.textContent !== text) element.textContent = text;
+}
+
 export class Renderer {
     // views: { board: BoardView, evalBar: EvalBar, moveTree: MoveTreeView, review, pgn }
     constructor(views) {
         this.views = views;
         this.last = {};
         this.lastShown = null;
+        this.boardShown = Promise.resolve();
         this.played = null;
     }
 
@@ -56,13 +63,13 @@ export class Renderer {
         this.part('board', [shown.id, shown.fen, bestMove, input, drawing, editor && EditorFen(editor)].join(), () => {
             if (editor) {
                 this.lastShown = null;
-                board.show({ fen: EditorFen(editor), animate: false, editing: true });
+                this.boardShown = board.show({ fen: EditorFen(editor), animate: false, editing: true });
                 return;
             }
             const last = this.lastShown && tree.node(this.lastShown);
             const step = last && (last.parent === shown || shown.parent === last);
             this.lastShown = shown.id;
-            board.show({
+            this.boardShown = board.show({
                 fen: shown.fen,
                 animate: Boolean(step),
                 lastMove: shown.parent ? { from: shown.uci.slice(0, 2), to: shown.uci.slice(2, 4) } : null,
@@ -109,15 +116,15 @@ export class Renderer {
         const several = Number(state.settings.lines) > 1;
         this.part('analysis', [analysed, analysis.node, JSON.stringify(info), analysis.pv.join(' '), analysis.status, analysis.bestMove, several].join('|'), () => {
             $('analysis').dataset.fen = analysed ? shown.fen : '';
-            $('depth').textContent = info?.depth !== undefined ? `${info.depth}/${info.seldepth ?? info.depth}` : '–';
-            $('nodes').textContent = info?.nodes !== undefined ? info.nodes.toLocaleString('en') : '–';
-            $('nps').textContent = info?.nps !== undefined ? `${(info.nps / 1000).toFixed(0)} kN/s` : '–';
-            $('score').textContent = info?.score ? ScoreText(info.score) : '–';
+            Text('depth', info?.depth !== undefined ? `${info.depth}/${info.seldepth ?? info.depth}` : '–');
+            Text('nodes', info?.nodes !== undefined ? info.nodes.toLocaleString('en') : '–');
+            Text('nps', info?.nps !== undefined ? `${(info.nps / 1000).toFixed(0)} kN/s` : '–');
+            Text('score', info?.score ? ScoreText(info.score) : '–');
             if (analysed && analysis.pv.length) {
                 $('pv').replaceChildren(PvSteps(shown.fen, analysis.pv));
                 $('pv').dataset.uci = analysis.pv.join(' ');
             } else {
-                $('pv').textContent = '–';
+                Text('pv', '–');
                 delete $('pv').dataset.uci;
             }
             // Several lines, each its score, depth and moves, in place of the one line.
@@ -136,7 +143,7 @@ export class Renderer {
                 item.append(PvSteps(shown.fen, line.pv, i));
                 return item;
             }));
-            $('analysis-status').textContent = analysed ? analysis.status : '';
+            Text('analysis-status', analysed ? analysis.status : '');
             if (analysed && analysis.bestMove) $('analysis-status').dataset.bestmove = analysis.bestMove;
             else delete $('analysis-status').dataset.bestmove;
         });
@@ -156,7 +163,14 @@ export class Renderer {
         $('take-back').disabled = !inGame || tree.path(tree.node(state.play.at)).length <= tree.path(tree.node(state.play.from) ?? tree.root).length;
         $('play-from-here').disabled = !ready || inGame || busy;
         $('new-game').disabled = $('analyse').disabled = !ready || busy;
-        $('game-status').textContent = state.play.status;
+        // "Your move" stands once the board shows the position to move in, and takes input.
+        const status = state.play.status;
+        this.part('status', status, () => {
+            if (status !== 'Your move') Text('game-status', status);
+            else this.boardShown.then(() => {
+                if (this.last.status === status) Text('game-status', status);
+            });
+        });
         const clock = state.play.clock;
         $('clocks').hidden = !clock;
         if (clock) {
@@ -176,22 +190,23 @@ export class Renderer {
         document.documentElement.dataset.scheme = state.settings.scheme;
 
         // Messages and questions
-        $('message').textContent = state.message;
+        Text('message', state.message);
         $('message').hidden = state.message === '';
         $('ask').hidden = !state.ask;
-        $('ask-text').textContent = state.ask?.question ?? '';
+        Text('ask-text', state.ask?.question ?? '');
 
         // The engine
         $('engine-status').textContent = state.engine.failed
             ? `The engine did not start: ${state.engine.failed}`
             : ready ? `${state.engine.name} is ready` : 'Loading the engine…';
         document.body.dataset.engine = ready ? 'ready' : state.engine.failed ? 'failed' : 'loading';
-        $('engine-log').textContent = state.engine.log.join('\n');
+        Text('engine-log', state.engine.log.join('\n'));
 
-        this.views.pgn?.render(state);
-        this.views.review?.render({
-            review: state.review, classes, line: mainLine, shown: index, stored: StoredEvaluations(mainLine),
-            canStart: ready && !state.review?.running && tree.root.children.length > 0,
+        this.views.pgn.render(state);
+        const canStart = ready && !state.review?.running && tree.root.children.length > 0;
+        const stored = StoredEvaluations(mainLine);
+        this.part('review', [reviewProgress, state.review?.status, state.review?.outcome, index, canStart, game.changes, JSON.stringify(stored)].join('|'), () => {
+            this.views.review.render({ review: state.review, classes, line: mainLine, shown: index, canStart, stored });
         });
         for (const hook of RenderHooks) hook(state, shown);
     }

@@ -108,6 +108,10 @@ class ReviewView {
     constructor(root) {
         this.root = root;
         this.$ = (id) => root.querySelector(`#${id}`);
+        // The text written where it changed, so that what watches the page sees real changes.
+        this.text = (id, text) => {
+            if (this.$(id).textContent !== text) this.$(id).textContent = text;
+        };
     }
 
     // review: the state's review or null; classes: ReviewClasses(review); line: the main line's
@@ -120,22 +124,22 @@ class ReviewView {
         if (review) this.root.dataset.review = review.running ? 'running' : review.outcome;
         else delete this.root.dataset.review;
         $('review-progress-row').hidden = !review;
-        $('review-status').textContent = review?.status ?? '';
+        this.text('review-status', review?.status ?? '');
         if (!review) {
             if (stored) $('review-graph').innerHTML = GraphSvg({ count: line.length, evaluations: stored, current: shown });
             else $('review-graph').replaceChildren();
-            $('review-move').textContent = '';
+            this.text('review-move', '');
             this.summary(null, line);
             return;
         }
         const done = review.evaluations.length;
         $('review-progress').max = review.count;
         $('review-progress').value = done;
-        $('review-count').textContent = `${done} of ${review.count} positions`;
+        this.text('review-count', `${done} of ${review.count} positions`);
         const kinds = classes.moves.map((move) => move?.kind ?? '');
         const labels = Array.from({ length: review.count }, (_, i) => PositionLabel(line, i, review, classes));
         $('review-graph').innerHTML = GraphSvg({ count: review.count, evaluations: review.evaluations, kinds, labels, current: shown });
-        $('review-move').textContent = shown < 0 ? '' : ShownMove(line, shown, review, classes);
+        this.text('review-move', shown < 0 ? '' : ShownMove(line, shown, review, classes));
         this.summary(review.done ? classes : null, line);
     }
 

@@ -7,36 +7,43 @@
 //     tree: GameTree,             the moves, variations, comments, NAGs and PGN commands
 //     headers: Map,               the PGN tags, in their order
 //     shown: node id,             the node whose position the board shows
-//     result: null | { text, result },  how the game ended, when it did; cleared when moves change
-//     changes: number,            counts every change of the moves, so views redraw only then
-//     file: { games: [{ label, tree, headers }], chosen, name } | null,  the games of a PGN file read
+//     played: node id | null,     the last move made (not stepped to), for its sound
+//     result: null | { text, result },  how the game against Kelvara ended
+//     resultKey: text | null,     the main line the result (or a loaded Result tag) is of: once
+//                                 the main line is another, result, status and clocks go
+//     changes: number,            counts every change of the tree, so views redraw only then
 //   },
 //   mode: 'idle' | 'analysis' | 'game' | 'review',   written by transition.js alone
 //   play: {                       the game against Kelvara (play.js)
-//     person: 'w' | 'b', from: node id (take-backs stop there), clock: Clock | null,
-//     limits: what the engine searches each move, status: text,
+//     person: 'w' | 'b', from: node id (take-backs stop there), at: node id (its last move),
+//     clock: Clock | null, limits: the engine's search limits a move, status: text,
 //   },
-//   analysis: {                   the engine's lines of the shown position (analysis.js)
+//   analysis: {                   the engine's lines of one node (analysis.js)
 //     node: node id | null,       the node analysed; what is shown holds for it alone
+//     searching, stopping: bool,  a search wanted; a stop asked for
 //     info: { depth, seldepth, score (White's view), nodes, nps } | null,
-//     pv: [uci], lines: [{ move, score (White's view), depth, pv }],   of an analysis of
-//                                 several lines, best first, those of its last depth searched
-//     bestMove: uci | '', status: text, stoppedAt: ms of the stop click,
+//     pv: [uci], lines: [{ move, score (White's view), depth, pv, nodes }]: of an analysis of
+//     several lines, best first, those of its last depth searched; bestMove: uci | '',
+//     result: '1-0' | '0-1' | '1/2-1/2' for a position with no move, status: text,
+//     stoppedAt: ms of the stop click,
 //   },
-//   review: {                     the review of the game's main line (review-panel.js)
-//     key, count, evaluations: [per position], bestMoves: [uci], classes, done, running,
-//     limits, text, status,
+//   review: {                     the review of the main line (review-panel.js, review.js)
+//     key: the main line reviewed, startFen, moves, count, limits, text,
+//     evaluations: [White's view per position], bestMoves: [uci per position],
+//     running, cancelled, done: bool, outcome: 'done' | 'cancelled' | 'failed', status: text,
 //   } | null,
-//   settings: { side, level, time-kind, move-seconds, clock-minutes, increment, scheme, sounds,
-//     orientation },              kept in localStorage (settings.js)
-//   engine: { ready, name, failed: text, log: [lines] },
-//   check: { fen, then: action } | null,   a position waiting for the engine's word on it
-//   ask: { question, yes: action, no: text } | null,   a question put before an action
-//   message: text,                the alert under the header ('' for none)
+//   pgnFile: { name, games: [{ tree, headers, number, line }], skipped: [text], chosen } | null,
 //   pgnStatus: text,              what the PGN panel last said
-//   features: {                   the study board's own pieces; the drawing is the tree's
-//                                 (its comments' shapes), the material, the opening shown, the
-//                                 stored evaluations and the summary follow from the game
+//   settings: { side, level, time-kind, move-seconds, clock-minutes, increment, scheme, sounds,
+//     orientation, lines },       kept in localStorage (settings.js)
+//   engine: { ready, name, failed: text, log: [lines] },
+//   check: { id, fen, then: action } | null,   a position waiting for the engine's word on it
+//   ask: { question, action } | null,          a question put before an action that ends a game
+//   message: text, fenInvalid: bool,           the alert under the header; the FEN field's mark
+//   features: {                   the study board's own pieces, drawn by study-view.js through
+//                                 render.js's RenderHooks; the drawing is the tree's (its comments'
+//                                 shapes), and the material, the opening shown, the stored
+//                                 evaluations and the summary follow from the game
 //     openings: { table (openings.js) | null, failed: text },   fetched once the engine is ready
 //     editor: { placement, turn, castling, ep (editor.js), tool: 'wq' | … | null, status } | null,
 //     link: the address's link the page opened at, until its game is shown or refused | null,
@@ -46,28 +53,30 @@ import { LoadSettings } from './settings.js';
 import { GameTree } from './tree.js';
 
 export function NewGameState(tree = new GameTree(), headers = new Map()) {
-    return { tree, headers, shown: tree.root.id, result: null, changes: 0, file: null };
+    return { tree, headers, shown: tree.root.id, played: null, result: null, resultKey: null, changes: 0 };
 }
 
 export function NewState() {
     return {
         game: NewGameState(),
         mode: 'idle',
-        play: { person: 'w', from: null, clock: null, limits: null, status: '' },
+        play: { person: 'w', from: null, at: null, clock: null, limits: null, status: '' },
         analysis: NewAnalysis(null),
         review: null,
+        pgnFile: null,
+        pgnStatus: '',
         settings: LoadSettings(),
         engine: { ready: false, name: '', failed: '', log: [] },
         check: null,
         ask: null,
         message: '',
-        pgnStatus: '',
+        fenInvalid: false,
         features: { openings: { table: null, failed: '' }, editor: null, link: null },
     };
 }
 
 export function NewAnalysis(node) {
-    return { node, info: null, pv: [], lines: [], bestMove: '', status: '', stoppedAt: 0 };
+    return { node, searching: false, stopping: false, info: null, pv: [], lines: [], bestMove: '', result: '', status: '', stoppedAt: 0 };
 }
 
 // The node the board shows.

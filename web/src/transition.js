@@ -591,6 +591,7 @@ function LoadGame(state, game) {
 // PGN
 
 function ReadFile(state, text, from, dispatch) {
+    state.pgnStatus = '';
     if (String(text).trim() === '') {
         state.pgnStatus = 'There is no PGN to read';
         return;

@@ -67,7 +67,7 @@ test('the move list and the keys Left, Right, Home and End go to any position, t
     const page = await OpenPage(t, shared);
     await PlayByClicks(page, ['e2e4', 'e7e5', 'g1f3', 'b8c6']);
     assert.equal(await MoveListText(page), 'e4 e5 Nf3 Nc6');
-    assert.deepEqual(await page.$$eval('#moves .move-number', (numbers) => numbers.map((n) => n.textContent)), ['1', '2']);
+    assert.deepEqual(await page.$$eval('#moves .move-number', (numbers) => numbers.map((n) => n.textContent)), ['1.', '2.']);
     const positions = [new Chess()];
     for (const move of ['e4', 'e5', 'Nf3', 'Nc6']) {
         const next = new Chess(positions.at(-1).fen());
@@ -90,7 +90,7 @@ test('the move list and the keys Left, Right, Home and End go to any position, t
     assert.equal(await page.inputValue('#fen'), positions[1].fen());
 });
 
-test('in a game: take back, flip, and a new game from the shown position', async (t) => {
+test('in a game: take back, flip, and a new game from an earlier position that keeps the moves after it', async (t) => {
     const page = await OpenPage(t, shared);
     await page.selectOption('#side', 'w');
     await page.fill('#move-seconds', '0.05');
@@ -113,7 +113,8 @@ test('in a game: take back, flip, and a new game from the shown position', async
     await page.click('#flip');
     await page.waitForFunction(() => document.querySelector('#board rect[data-square=h8]').getBoundingClientRect().y >
         document.querySelector('#board rect[data-square=a1]').getBoundingClientRect().y);
-    // A new game from an earlier position of the game, as Black: the moves after it go.
+    // A new game from an earlier position of the game, as Black: the moves after it stay, and
+    // the game's own become a variation.
     await PlayByClicks(page, ['d2d4']);
     await page.waitForFunction(() => document.getElementById('moves').dataset.uci.split(' ').length === 2);
     await YourMove();
@@ -123,10 +124,14 @@ test('in a game: take back, flip, and a new game from the shown position', async
     await page.selectOption('#side', 'b');
     await page.click('#play-from-here');
     await YourMove();
-    assert.equal(await page.getAttribute('#moves', 'data-uci'), 'd2d4');
+    assert.equal(await page.getAttribute('#moves', 'data-uci'), 'd2d4 d7d5');
+    await PlayByClicks(page, ['g8f6']);
+    await page.waitForFunction(() => document.getElementById('moves').dataset.uci.split(' ').length === 3);
+    assert.match(await page.getAttribute('#moves', 'data-uci'), /^d2d4 g8f6 [a-h][1-8][a-h][1-8]$/);
+    assert.equal(await page.textContent('#moves .variation button.move'), 'Nf6');
 });
 
-test('Analyse during a game ends it and analyses its position', async (t) => {
+test('Analyse during a game asks first, then ends it and analyses its position', async (t) => {
     const page = await OpenPage(t, shared);
     await page.selectOption('#side', 'w');
     await page.selectOption('#time-kind', 'clock');
@@ -135,7 +140,13 @@ test('Analyse during a game ends it and analyses its position', async (t) => {
     await PlayByClicks(page, ['e2e4']);
     await page.waitForFunction(() => document.getElementById('game-status').textContent === 'Your move', null, { timeout: 15000 });
     const clock = await page.textContent('#clock-white');
+    // The game goes on until the person says it ends.
     await page.click('#analyse');
+    assert.equal(await page.textContent('#ask-text'), 'End the game against Kelvara to analyse?');
+    await page.click('#ask-no');
+    assert.equal(await page.textContent('#game-status'), 'Your move');
+    await page.click('#analyse');
+    await page.click('#ask-yes');
     assert.equal(await page.textContent('#game-status'), 'Game left for the analysis');
     assert.equal(await page.isDisabled('#resign'), true);
     await WaitForDepth(page, 4);

@@ -47,7 +47,7 @@ export async function OpenPage(t, shared, { width = 1280, height = 800, colorSch
     return page;
 }
 
-// Clicks the square, with the board scrolled to it first if need be, as a person would.
+// Clicks the square as a person does, the board scrolled into view first.
 export async function ClickSquare(page, square) {
     const rect = page.locator(`#board rect[data-square=${square}]`);
     await rect.scrollIntoViewIfNeeded();

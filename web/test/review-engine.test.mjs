@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { startEngine } from 'kelvara';
 import { ClassifyGame } from '../src/classify.js';
-import { ReadPgn } from '../src/pgn.js';
+import { ReadPgnFile } from '../src/pgn.js';
 import { ReviewPositions } from '../src/review.js';
 import { Module } from './engine-process.mjs';
 
@@ -13,9 +13,9 @@ const Scholar = '1. e4 e5 2. Bc4 Nc6 3. Qh5 Nf6 4. Qxf7# 1-0';
 
 // Each position of the game as the page has the engine review it: the start and the moves to it.
 function Positions(pgn) {
-    const history = ReadPgn(pgn).chess.history({ verbose: true });
-    const moves = history.map((move) => move.lan);
-    return Array.from({ length: moves.length + 1 }, (_, i) => ({ fen: history[0].before, moves: moves.slice(0, i) }));
+    const { tree } = ReadPgnFile(pgn).games[0];
+    const moves = tree.moves(tree.line(tree.root).at(-1));
+    return Array.from({ length: moves.length + 1 }, (_, i) => ({ fen: tree.startFen, moves: moves.slice(0, i) }));
 }
 
 test('a review at a node count is the same every time, on a fresh engine or a used one', async (t) => {

@@ -84,7 +84,7 @@ test('a pasted PGN reviewed: progress, graph, marks and summary; the graph click
     assert.equal(await page.textContent('#review-move'), '4. Qxf7#: checkmate');
     await page.click('#moves button[data-index="6"]');
     assert.match(await page.textContent('#review-move'),
-        /^3… Nf6\?\?: a blunder, \d+ points of expected score lost \([+-]?\d\.\d\d → #1\); (g6|Qe7|Qf6) was best\.$/);
+        /^3… Nf6\?\?: a blunder, \d+ points of expected score lost \([+-]?\d\.\d\d → M1\); (g6|Qe7|Qf6) was best\.$/);
     assert.equal(await page.isEnabled('#review-start'), true);
     assert.equal(await page.isDisabled('#review-cancel'), true);
 
@@ -121,10 +121,14 @@ test('a pasted PGN reviewed: progress, graph, marks and summary; the graph click
     await page.waitForFunction(() => document.getElementById('pgn-status').textContent === 'FEN copied');
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), afterE5.fen);
 
-    // Another move from the shown position makes another game: the review is gone.
+    // Another move from the shown position is a variation: the review of the main line stays,
+    // until the variation becomes the main line.
     await ClickSquare(page, 'g1');
     await ClickSquare(page, 'f3');
     await page.waitForFunction(() => document.getElementById('moves').dataset.uci === 'e2e4 e7e5 g1f3');
+    assert.equal(await page.locator('#review-graph svg').count(), 1);
+    assert.equal(await page.locator('#moves [data-mark]').count(), 1);
+    await page.click('#main-line');
     assert.equal(await page.locator('#review-graph svg').count(), 0);
     assert.equal(await page.locator('#moves [data-mark]').count(), 0);
     assert.equal(await page.locator('#review-summary').isHidden(), true);
@@ -171,11 +175,14 @@ test('of two games the first is loaded; a PGN that is none, or from a position t
     await page.fill('#pgn-text', '[White "Ann"]\n[Black "Bob"]\n\n1. e4 e5 2. Nf3 *\n\n[White "Cy"]\n\n1. d4 *\n');
     await page.click('#pgn-load');
     await page.waitForFunction(() => document.getElementById('moves').dataset.uci === 'e2e4 e7e5 g1f3');
-    assert.equal(await page.textContent('#pgn-status'), 'Loaded the first of the 2 games of the PGN: Ann – Bob, 3 moves');
+    assert.equal(await page.textContent('#pgn-status'), 'Loaded game 1 of the PGN: Ann – Bob, 3 moves');
     for (const [text, message] of [
-        ['1. e4 e5 2. Ke3', /^Not a PGN chess\.js can read: .*Ke3/],
+        ['1. e4 e5 2. Ke3', /^No game could be read: Game 1 \(line 1\): the move 2\. Ke3 is not legal there$/],
         ['[SetUp "1"]\n[FEN "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1"]\n\n1. Kd1+ *',
-            /^The engine refused the game's starting position \(.*side not to move is in check\): the page keeps its game$/],
+            /^No game could be read: Game 1 \(line 1\): its starting position \(FEN\) is not valid: the side not to move is in check$/],
+        // Seventeen men of a side: the rules of the board allow it, the engine does not.
+        ['[SetUp "1"]\n[FEN "k7/8/8/8/8/PPPPPPPP/PPPPPPPP/K7 w - - 0 1"]\n\n1. Kb1 *',
+            /^The engine refused the game's starting position \(illegal FEN: more men than a game can produce\): the page keeps its game$/],
         ['  ', /^There is no PGN to read$/],
     ]) {
         await page.fill('#pgn-text', text);
@@ -189,7 +196,7 @@ test('of two games the first is loaded; a PGN that is none, or from a position t
     await AssertShows(page, Placement(['e4', 'e5', 'Nf3']).placement);
 });
 
-test('a review started during a game ends the game and reviews it; its PGN has the headers of the game', async (t) => {
+test('a review started during a game asks first, then ends the game and reviews it; its PGN has the headers of the game and its opening', async (t) => {
     const page = await OpenPage(t, shared);
     await page.selectOption('#side', 'w');
     await page.click('#new-game');
@@ -201,10 +208,12 @@ test('a review started during a game ends the game and reviews it; its PGN has t
     await page.waitForFunction(() => document.getElementById('game-status').textContent === 'Your move');
     await page.fill('#review-amount', '5000');
     await page.click('#review-start');
+    assert.equal(await page.textContent('#ask-text'), 'End the game against Kelvara to review it?');
+    await page.click('#ask-yes');
     await page.waitForSelector('#review-panel[data-review=done]', { timeout: 10000 });
     assert.equal(await page.textContent('#game-status'), 'Game left for the review');
     assert.equal(await page.isDisabled('#resign'), true);
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#pgn-download')]);
     const pgn = await readFile(await download.path(), 'utf8');
-    assert.match(pgn, /^\[Event "Game against Kelvara"\]\n\[Site "\?"\]\n\[Date "\d{4}\.\d\d\.\d\d"\]\n\[Round "\?"\]\n\[White "Player"\]\n\[Black "Kelvara"\]\n\[Result "\*"\]\n\[TimeControl "[^"]+"\]\n\n1\. e4 \{ \[%eval -?\d+\.\d\d\] \} 1\.\.\. \S+ \{ \[%eval -?\d+\.\d\d\] \} \*\n$/);
+    assert.match(pgn, /^\[Event "Game against Kelvara"\]\n\[Site "\?"\]\n\[Date "\d{4}\.\d\d\.\d\d"\]\n\[Round "\?"\]\n\[White "Player"\]\n\[Black "Kelvara"\]\n\[Result "\*"\]\n\[TimeControl "[^"]+"\]\n\[ECO "[A-E]\d\d"\]\n\[Opening "[^"]+"\]\n\n1\. e4 \{ \[%eval -?\d+\.\d\d\] \} 1\.\.\. \S+ \{ \[%eval -?\d+\.\d\d\] \} \*\n$/);
 });
