@@ -16,18 +16,27 @@ const Screens = [1280, 390].flatMap((width) => ['light', 'dark'].map((colorSchem
 for (const screen of Screens) {
     test(`an audit finds no serious or critical violation at ${screen.width} px, ${screen.colorScheme}`, async (t) => {
         const page = await OpenPage(t, shared, screen);
+        await page.selectOption('#lines', '3');
         await StartAnalysis(page, ItalianFen, 6);
+        await page.waitForSelector('#lines-list li:nth-child(3)');
         await page.click('#moves-heading');
         // Every panel that folds is open, with what it holds.
         for (const summary of await page.locator('details > summary').all()) await summary.click();
         await page.waitForFunction(() => document.getElementById('engine-log').textContent.includes('info depth'));
         await page.addScriptTag({ path: AxeScript });
-        const results = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
-        const grave = results.violations.filter((violation) => ['serious', 'critical'].includes(violation.impact))
-            .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
-        assert.deepEqual(grave, []);
-        // The audit ran its rules on the page.
-        assert.ok(results.passes.length > 0);
+        const Audit = async () => {
+            const results = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+            const grave = results.violations.filter((violation) => ['serious', 'critical'].includes(violation.impact))
+                .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+            assert.deepEqual(grave, []);
+            // The audit ran its rules on the page.
+            assert.ok(results.passes.length > 0);
+        };
+        await Audit();
+        // And with the board editor open.
+        await page.click('#editor-open');
+        await page.click('#editor-panel button[data-piece=wq]');
+        await Audit();
     });
 }
 
