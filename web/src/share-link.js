@@ -1,15 +1,13 @@
 // web/src/share-link.js: the page's address as a link to what it shows: the position the game
 // starts from, its moves and the move shown, in the address's fragment; and the browser's
 // history of them, so that the back button steps back through what was shown.
-import { Chess } from 'chessops/chess';
-import { INITIAL_FEN, makeFen, parseFen } from 'chessops/fen';
-import { parseUci } from 'chessops/util';
+import { MoveOfUci, ReadPosition, StartFen } from './rules.js';
 
 // The fragment of the link: #fen=…&moves=e2e4+e7e5&shown=1. The start position is left out,
 // and the move shown when it is the last.
 export function LinkOf({ fen, moves, shown }) {
     const fields = new URLSearchParams();
-    if (fen !== INITIAL_FEN) fields.set('fen', fen);
+    if (fen !== StartFen) fields.set('fen', fen);
     if (moves.length) fields.set('moves', moves.join(' '));
     if (shown !== moves.length) fields.set('shown', String(shown));
     const text = fields.toString();
@@ -22,22 +20,19 @@ export function LinkOf({ fen, moves, shown }) {
 export function ReadLink(hash) {
     const fields = new URLSearchParams(hash.replace(/^#/, ''));
     if (!['fen', 'moves', 'shown'].some((field) => fields.has(field))) return null;
-    const setup = parseFen((fields.get('fen') ?? INITIAL_FEN).trim().split(/\s+/).join(' '));
-    const start = setup.isOk ? Chess.fromSetup(setup.value) : setup;
-    if (start.isErr) return { error: `the link's position is no position (${start.error.message})` };
-    const position = start.value;
-    const fen = makeFen(position.toSetup());
+    const start = ReadPosition(fields.get('fen') ?? StartFen);
+    if (start.error) return { error: `the link's position is no position: ${start.error}` };
     const moves = (fields.get('moves') ?? '').split(' ').filter(Boolean);
+    let at = start.fen;
     for (const [i, uci] of moves.entries()) {
-        const move = parseUci(uci);
-        if (!move || !position.isLegal(move)) return { error: `the link's move ${i + 1}, ${uci}, is not legal there` };
-        position.play(move);
+        at = MoveOfUci(at, uci)?.fen;
+        if (!at) return { error: `the link's move ${i + 1}, ${uci}, is not legal there` };
     }
     const shown = fields.has('shown') ? Number(fields.get('shown')) : moves.length;
     if (!Number.isInteger(shown) || shown < 0 || shown > moves.length) {
         return { error: `the link shows move ${fields.get('shown')} of a game of ${moves.length}` };
     }
-    return { fen, moves, shown };
+    return { fen: start.fen, moves, shown };
 }
 
 // The page's links in the browser's history: each new one shown is a step that back can go
