@@ -48,7 +48,7 @@ export function MountEditorPanel(root, dispatch) {
     const $ = (id) => root.querySelector(`#${id}`);
     root.addEventListener('click', (event) => {
         const piece = event.target.closest('button[data-piece]');
-        if (piece) dispatch({ type: 'editor-tool', piece: piece.dataset.piece || null });
+        if (piece) dispatch({ type: 'editor-tool', piece: piece.dataset.piece });
         const button = event.target.closest('button[id]');
         if (button && Actions.has(button.id)) dispatch({ type: button.id });
     });
@@ -60,7 +60,8 @@ export function MountEditorPanel(root, dispatch) {
     });
 }
 
-// Draws the editor: { placement, turn, castling, ep, tool, status }, or null while closed.
+// Draws the editor: { placement, turn, castling, ep, tool ('wq'…, '' to clear, null for none
+// yet), status }, or null while closed.
 // `allowed`: whether the editor can open now (the engine is ready and not in a game or review).
 export function RenderEditorPanel(root, editor, allowed) {
     const $ = (id) => root.querySelector(`#${id}`);
@@ -69,7 +70,7 @@ export function RenderEditorPanel(root, editor, allowed) {
     $('editor-body').hidden = !editor;
     if (!editor) return;
     for (const button of root.querySelectorAll('button[data-piece]')) {
-        button.setAttribute('aria-pressed', String((button.dataset.piece || null) === editor.tool));
+        button.setAttribute('aria-pressed', String(button.dataset.piece === editor.tool));
     }
     $('editor-turn').value = editor.turn;
     const squares = ['-', ...EnPassantSquares(editor)];

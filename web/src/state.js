@@ -45,7 +45,8 @@
 //                                 shapes), and the material, the opening shown, the stored
 //                                 evaluations and the summary follow from the game
 //     openings: { table (openings.js) | null, failed: text },   fetched once the engine is ready
-//     editor: { placement, turn, castling, ep (editor.js), tool: 'wq' | … | null, status } | null,
+//     editor: { placement, turn, castling, ep (editor.js), tool: 'wq' | … | '' (clear) | null,
+//               status: what the engine said of the position } | null,
 //     link: the address's link the page opened at, until its game is shown or refused | null,
 //   },
 // }

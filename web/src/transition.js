@@ -328,7 +328,8 @@ export function Transition(state, action, dispatch) {
 // The changes of the editor's position, each giving the editor as it becomes.
 const Edits = {
     'editor-tool': (editor, { piece }) => ({ ...editor, tool: piece }),
-    'editor-square': (editor, { square }) => PlacePiece(editor, square, editor.tool),
+    // Before a piece or Clear is chosen, a click on the board changes nothing.
+    'editor-square': (editor, { square }) => (editor.tool === null ? editor : PlacePiece(editor, square, editor.tool || null)),
     'editor-turn': (editor, { turn }) => WithTurn(editor, turn),
     'editor-castling': (editor, { right, on }) => WithCastling(editor, right, on),
     'editor-ep': (editor, { square }) => WithEnPassant(editor, square),

@@ -97,8 +97,8 @@ for (const screen of Screens) {
         await page.waitForFunction(() => document.getElementById('analysis').dataset.fen === '4k3/3p4/8/8/8/8/8/4K2R b K - 0 1');
         assert.equal(await page.isHidden('#editor-body'), true);
         assert.equal(await BoardPlacement(page), '4k3/3p4/8/8/8/8/8/4K2R');
-        // A second white king: the engine refuses, the editor stays open with the reason, and
-        // the board keeps the position being edited, the page its last good one.
+        // A second white king: the engine refuses, the editor stays open with the reason; the
+        // king cleared again, the position is taken.
         await page.click('#editor-open');
         await page.click('#editor-panel button[data-piece=wk]');
         await ClickSquare(page, 'a1');
@@ -106,9 +106,17 @@ for (const screen of Screens) {
         await page.waitForFunction(() => document.getElementById('editor-status').textContent !== '');
         assert.match(await page.textContent('#editor-status'), /king/i);
         assert.equal(await page.isVisible('#editor-body'), true);
+        await page.click('#editor-panel button[data-piece=""]');
+        await ClickSquare(page, 'a1');
+        await page.click('#editor-done');
+        await page.waitForSelector('#editor-body', { state: 'hidden' });
+        assert.equal(await page.inputValue('#fen'), '4k3/3p4/8/8/8/8/8/4K2R b K - 0 1');
+        // A change cancelled leaves the board as it was.
+        await page.click('#editor-open');
+        await page.click('#editor-panel button[data-piece=bq]');
+        await ClickSquare(page, 'd1');
         await page.click('#editor-cancel');
         assert.equal(await BoardPlacement(page), '4k3/3p4/8/8/8/8/8/4K2R');
-        assert.equal(await page.inputValue('#fen'), '4k3/3p4/8/8/8/8/8/4K2R b K - 0 1');
     });
 }
 
