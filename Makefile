@@ -234,6 +234,8 @@ PORT ?= 8080
 # emscripten's tools load Debian's JavaScript packages (acorn) from /usr/share/nodejs, where
 # a Node.js from outside Debian does not look.
 web serve test-web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+# The Node.js that scripts/setup.sh installs in build/node where the system's is too old.
+web serve test-web: export PATH := $(CURDIR)/build/node/bin:$(PATH)
 web:
 	@$(SETUP) web
 	emcmake cmake --preset web >/dev/null

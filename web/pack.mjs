@@ -2,9 +2,9 @@
 // left the module (kelvara.js and kelvara.wasm): web/package's files and the module are put
 // together in a folder of their own and `npm pack` makes kelvara-<version>.tgz of them.
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { chmodSync, copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { dirname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const source = dirname(fileURLToPath(import.meta.url));
@@ -23,6 +23,9 @@ export function PackEngine(target) {
     if (manifest.version !== version) {
         throw new Error(`web/package/package.json has version ${manifest.version}, the engine ${version}`);
     }
+    // The package's files are packed with the modes they are to have, not the build's or the
+    // checkout's: only the command is executable.
+    const commands = Object.values(manifest.bin ?? {}).map((file) => normalize(file));
     const stage = mkdtempSync(join(tmpdir(), 'kelvara-package-'));
     try {
         for (const file of [...manifest.files, 'package.json', 'README.md']) {
@@ -30,6 +33,7 @@ export function PackEngine(target) {
             if (ModuleFiles.includes(file)) from = join(target, file);
             else if (file === 'COPYING') from = join(source, '../COPYING');
             copyFileSync(from, join(stage, file));
+            chmodSync(join(stage, file), commands.includes(file) ? 0o755 : 0o644);
         }
         const packed = spawnSync('npm', ['pack', '--silent', '--pack-destination', target, stage],
             { encoding: 'utf8' });

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // cli.mjs: the kelvara command. Its first word picks a command from the table, each a module
-// of this package that exports Run(argv) with the words after it; any other command line,
-// none among them, is the engine's own: UCI on standard input and output, perft, --help.
+// of this package that exports Run(argv): it gets the words after its own and may return (or
+// resolve to) the exit status. Any other command line, none among them, is the engine's own:
+// UCI on standard input and output, perft, --help.
 const Commands = {
     bench: './bench.mjs',
 };

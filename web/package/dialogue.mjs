@@ -104,9 +104,11 @@ function ScoreValue(score) {
 // limit that ends each search by itself.
 function LineCount(limits) {
     const lines = limits.lines ?? 1;
-    if (!Number.isInteger(lines) || lines < 1) throw new TypeError('lines must be a whole number from 1');
+    if (!Number.isInteger(lines) || lines < 1) {
+        throw new TypeError('lines must be a whole number from 1');
+    }
     if (lines > 1 && (limits.infinite || !EndingLimits.some((name) => limits[name] !== undefined))) {
-        throw new TypeError('several lines need a limit that ends each search: depth, nodes or movetime');
+        throw new TypeError('several lines need a limit that ends each search: depth, nodes, movetime');
     }
     return lines;
 }
@@ -198,15 +200,18 @@ export function Connect(transport, options = {}) {
         function StartSearch(analysis, limits) {
             Transmit(analysis.positionCommand);
             Transmit(GoCommand(limits));
-            return Queue('go', analysis);
+            Queue('go', analysis);
         }
 
         // The next line of an analysis of several lines: the best of the moves not yet
         // ranked, so that the lines come out best first.
         function NextLine(analysis, search) {
-            if (analysis.lines.length >= analysis.wanted || search.stopped || search.superseded) return false;
+            if (analysis.lines.length >= analysis.wanted || search.stopped || search.superseded) {
+                return false;
+            }
             const ranked = new Set(analysis.lines.map((line) => line.move));
-            const rest = (analysis.limits.searchmoves ?? analysis.rootMoves ?? []).filter((move) => !ranked.has(move));
+            const moves = analysis.limits.searchmoves ?? analysis.rootMoves ?? [];
+            const rest = moves.filter((move) => !ranked.has(move));
             if (rest.length === 0) return false;
             StartSearch(analysis, { ...analysis.limits, searchmoves: rest });
             return true;
@@ -225,7 +230,8 @@ export function Connect(transport, options = {}) {
                 return;
             }
             if (analysis.illegal) {
-                Settle(analysis, new RangeError(`searchmoves: not a legal move here: ${analysis.illegal.join(' ')}`));
+                const moves = analysis.illegal.join(' ');
+                Settle(analysis, new RangeError(`searchmoves: not a legal move here: ${moves}`));
                 return;
             }
             const words = line.split(' ').filter((word) => word !== '');
@@ -233,10 +239,13 @@ export function Connect(transport, options = {}) {
             const ponder = words[2] === 'ponder' ? words[3] ?? null : null;
             const last = search.last ?? { pv: [] };
             const pv = move && last.pv[0] === move ? last.pv : [move, ponder].filter(Boolean);
+            const score = last.score ?? null;
+            const depth = last.depth ?? 0;
+            const nodes = last.nodes ?? 0;
             analysis.time += performance.now() - search.startedAt;
-            analysis.nodes += last.nodes ?? 0;
-            if (move) analysis.lines.push({ move, score: last.score ?? null, depth: last.depth ?? 0, pv, nodes: last.nodes ?? 0 });
-            analysis.answer ??= { bestMove: move, ponder, score: last.score ?? null, depth: last.depth ?? 0, pv };
+            analysis.nodes += nodes;
+            if (move) analysis.lines.push({ move, score, depth, pv, nodes });
+            analysis.answer ??= { bestMove: move, ponder, score, depth, pv };
             if (move && NextLine(analysis, search)) return;
             // Each line was searched on its own, so a later one can come out with the better
             // score: the lines are put in the order of their scores, and the first is the answer.
@@ -308,8 +317,8 @@ export function Connect(transport, options = {}) {
             }
         }
 
-        // Claims the engine for a new task: rejects when it has failed or quit.
-        function Refusal() {
+        // Why the engine takes no new task (it has failed or quit); null when it takes one.
+        function Unavailable() {
             if (failure) return failure;
             if (closing) return new Error('the engine has quit');
             return null;
@@ -364,8 +373,8 @@ export function Connect(transport, options = {}) {
                 return () => errorListeners.delete(callback);
             },
             setPosition(position) {
-                const refusal = Refusal();
-                if (refusal) return Promise.reject(refusal);
+                const unavailable = Unavailable();
+                if (unavailable) return Promise.reject(unavailable);
                 let positionCommand;
                 try {
                     positionCommand = PositionCommand(position);
@@ -384,11 +393,11 @@ export function Connect(transport, options = {}) {
                     limits, onInfo, wanted: 1, lines: [], infos: [], waiters: [], nodes: 0, time: 0,
                     refused: '', illegal: null, rootMoves: null, finished: false,
                 };
-                const promise = new Promise((resolve, reject) => Object.assign(analysis, { resolve, reject }));
-                Iterable(analysis, promise);
+                const promise = Iterable(analysis,
+                    new Promise((resolve, reject) => Object.assign(analysis, { resolve, reject })));
                 try {
-                    const refusal = Refusal();
-                    if (refusal) throw refusal;
+                    const unavailable = Unavailable();
+                    if (unavailable) throw unavailable;
                     analysis.positionCommand = PositionCommand(position);
                     analysis.wanted = LineCount(limits);
                     GoCommand(limits);

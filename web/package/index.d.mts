@@ -1,5 +1,6 @@
 // The Kelvara chess engine, spoken to in UCI: in a web worker in a browser, as a child process
-// under Node.
+// under Node. The package is ES modules only, so these declarations are too: TypeScript refuses
+// require() of it.
 
 /** A score from the side to move's view: centipawns, or a mate in moves (negative: mated). */
 export type Score =
@@ -139,8 +140,14 @@ export interface Engine {
      *
      * Rejects with PositionRefused when the engine refused the position (it says so before
      * searching, and it keeps the last good position; the search it started anyway is stopped),
-     * with a TypeError for limits that are not numbers, and with the failure when the engine
-     * has failed or quit.
+     * with a TypeError for limits that are not numbers (or several lines without a limit), with
+     * a RangeError for a searchmoves entry that is not legal, with the signal's reason when
+     * limits.signal aborts it, and with the failure when the engine has failed or quit.
+     *
+     * The promise is also an async iterable of the same lines as onInfo gets: a for await loop
+     * over it ends with the answer, and throws what the promise rejects with.
+     *
+     * A callback that throws is reported with console.error; the search goes on.
      *
      * A position with no legal move answers bestMove null; its score is in the "info depth 0"
      * line the engine prints for it (mate 0 when mated, cp 0 when stalemated). An analysis
@@ -162,5 +169,5 @@ export interface Engine {
 /** Starts the engine; resolves once it has answered "uciok" and "readyok". */
 export function startEngine(options?: StartOptions): Promise<Engine>;
 
-/** The fields of an "info" line, as onInfo gets them. */
+/** The fields of an "info depth" line, as onInfo gets them. */
 export function parseInfo(line: string): Info;
