@@ -33,12 +33,13 @@ export class StudyView {
         const { openings, editor } = state.features;
 
         const opening = OpeningOf(state, shown);
-        this.part('opening', [Boolean(openings.table), opening?.eco, opening?.name].join(), () => {
+        this.part('opening', [Boolean(openings.table), openings.failed, opening?.eco, opening?.name].join(), () => {
             $('opening').dataset.loaded = String(Boolean(openings.table));
             const eco = document.createElement('span');
             eco.className = 'eco';
             eco.textContent = opening?.eco ?? '';
-            $('opening').replaceChildren(...(opening ? [eco, opening.name] : []));
+            if (opening) $('opening').replaceChildren(eco, opening.name);
+            else $('opening').textContent = openings.failed && `No opening names: ${openings.failed}`;
         });
 
         this.part('material', [tree.startFen, shown.fen, state.settings.orientation].join(), () => {
