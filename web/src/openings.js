@@ -28,6 +28,12 @@ export function OpeningOfLine(table, fens) {
     return null;
 }
 
+// The opening of a node of the page's game, once the table is there.
+export function OpeningOf(state, node) {
+    const table = state.features.openings.table;
+    return table ? OpeningOfLine(table, state.game.tree.path(node).map((at) => at.fen)) : null;
+}
+
 // The table, fetched beside the page; offline the service worker has it.
 export async function LoadOpenings(fetcher = fetch) {
     const response = await fetcher(OpeningsFile);

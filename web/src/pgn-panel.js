@@ -2,11 +2,11 @@
 // games listed to choose from; the game goes out as PGN, copied or downloaded, with the
 // review's evaluations and marks once it has one, and the opening's name and code for a game
 // made on the page; the shown position's FEN is copied. What it shows comes from the state.
+import { OpeningOf } from './openings.js';
 import { EvalText, MarkNags, WritePgn } from './pgn.js';
 import { ReviewClasses } from './review-panel.js';
 import { SanOf } from './rules.js';
 import { Shown } from './state.js';
-import { OpeningOf } from './study-view.js';
 
 const Markup = `
   <h2 id="pgn-heading">PGN and FEN</h2>

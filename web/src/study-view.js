@@ -4,16 +4,10 @@
 import { RenderEditorPanel } from './editor-panel.js';
 import { Material } from './material.js';
 import { RenderMaterial } from './material-view.js';
-import { OpeningOfLine } from './openings.js';
+import { OpeningOf } from './openings.js';
 import { LinkOf } from './share-link.js';
 
 const $ = (id) => document.getElementById(id);
-
-// The opening of the node: that of the last named position on the way to it.
-export function OpeningOf(state, node) {
-    const table = state.features.openings.table;
-    return table ? OpeningOfLine(table, state.game.tree.path(node).map((at) => at.fen)) : null;
-}
 
 export class StudyView {
     // history: a LinkHistory, which the shown link goes to.
