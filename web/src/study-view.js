@@ -40,7 +40,8 @@ export class StudyView {
             RenderMaterial($('material-top'), $('material-bottom'), Material(tree.startFen, shown.fen), state.settings.orientation);
         });
 
-        RenderEditorPanel($('editor-panel'), editor, state.engine.ready && !['game', 'review'].includes(state.mode));
+        const allowed = state.engine.ready && !['game', 'review'].includes(state.mode);
+        this.part('editor', JSON.stringify([editor, allowed]), () => RenderEditorPanel($('editor-panel'), editor, allowed));
 
         // The link is of the shown position's line, and of the position in it; the one the page
         // opened at stays until its game is here.
