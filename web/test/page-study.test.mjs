@@ -41,14 +41,17 @@ for (const screen of Screens) {
             uci: item.dataset.uci, score: item.querySelector('.line-score').textContent,
             depth: item.querySelector('.line-depth').textContent, moves: item.querySelectorAll('.pv-move').length,
         })));
-        // Three first moves, all different, each line legal, with a score and a depth.
+        // Three first moves, all different, each line legal, with a score and a depth; Black
+        // to move, so the best is the lowest score from White's side.
         assert.equal(new Set(lines.map((line) => line.uci.split(' ')[0])).size, 3);
         for (const line of lines) {
             AssertLegal(ItalianFen, line.uci);
-            assert.match(line.score, /^(-|\+)?(\d+\.\d\d|M\d+)$|^-M\d+$/);
+            assert.match(line.score, /^[+-]?\d+\.\d\d$/);
             assert.match(line.depth, /^depth \d+$/);
-            assert.ok(line.moves >= 1);
+            assert.equal(line.moves, line.uci.split(' ').length);
         }
+        const scores = lines.map((line) => Number(line.score));
+        assert.deepEqual(scores, [...scores].sort((a, b) => a - b));
         // The second line's first move, played from the list.
         const second = lines[1].uci.split(' ')[0];
         await page.click('#lines-list li:nth-child(2) .pv-move >> nth=0');
