@@ -72,7 +72,7 @@ for (let i = 0; i < Number(options.stops); ++i) {
     await page.waitForTimeout(150 + (i % 5) * 70);
     await page.click('#stop');
     await page.waitForSelector('#analysis-status[data-bestmove]');
-    latencies.push(await page.evaluate(() => window.kelvaraPage.stopLatencies.at(-1)));
+    latencies.push(Number((await page.textContent('#analysis-status')).match(/^Stopped after (\d+) ms/)[1]));
 }
 console.log(`stop to bestmove over ${latencies.length} tries: median ${Median(latencies).toFixed(1)} ms, ` +
     `max ${Math.max(...latencies).toFixed(1)} ms`);

@@ -50,6 +50,7 @@ export class BoardView {
         // meanwhile would take the piece it is moving, so it waits for the slide.
         this.moving = Promise.resolve();
         this.sliding = false;
+        this.promotion = null;
         // The board listens for the release of the button anywhere on the page until its slide
         // is done, and a release elsewhere (a click on the move list) would cancel the move it
         // is finishing: such a release is not the board's.
@@ -80,6 +81,8 @@ export class BoardView {
     // the colour a person may move (null for none); `editing` while a click on a square is the
     // editor's. Resolves once the pieces stand.
     show(view) {
+        // Another position takes the place of one whose promotion was being chosen.
+        if (this.promotion && view.fen !== this.fen) this.promotion.cancel();
         this.shown = this.moving.then(() => this.draw(view));
         return this.shown;
     }
@@ -97,12 +100,17 @@ export class BoardView {
             board.addMarker(LastMoveMarker, lastMove.to);
         }
         if (check) board.addMarker(CheckMarker, check);
-        this.showBestMove(bestMove);
+        this.drawBestMove(bestMove);
         if (!SameShapes(shapes, ShapesOfAnnotations(board.getAnnotations()))) board.setAnnotations(AnnotationsOfShapes(shapes));
         return shown;
     }
 
+    // The arrow of the move (UCI text), none for ''.
     showBestMove(move) {
+        this.moving.then(() => this.drawBestMove(move));
+    }
+
+    drawBestMove(move) {
         const shown = this.board.getArrows(BestMoveArrow)[0];
         if (move && shown && shown.from + shown.to === move.slice(0, 4)) return;
         this.board.removeArrows(BestMoveArrow);
@@ -146,6 +154,39 @@ export class BoardView {
         this.onMove(uci);
     }
 
+    // The piece comes from the board's dialog; cancelling it puts back the position. Until it
+    // is chosen the board is the dialog's, as during a slide.
+    promote(move, colour) {
+        const board = this.board;
+        let settle;
+        this.sliding = true;
+        this.moving = new Promise((resolve) => {
+            settle = resolve;
+        });
+        const finish = (uci) => {
+            this.promotion = null;
+            if (uci) {
+                this.take(uci);
+                settle(this.moving);
+                return;
+            }
+            board.setPosition(this.fen, false);
+            this.sliding = false;
+            settle();
+        };
+        this.promotion = {
+            cancel: () => {
+                // The dialog has no call to close it but its own state.
+                board.getExtension(PromotionDialog).setDisplayState('hidden');
+                finish(null);
+            },
+        };
+        board.showPromotionDialog(move.slice(2, 4), colour === 'w' ? COLOR.white : COLOR.black, (result) => {
+            if (!this.promotion) return;
+            finish(result.type === PROMOTION_DIALOG_RESULT_TYPE.pieceSelected ? move + result.piece[1] : null);
+        });
+    }
+
     input(event) {
         const board = this.board;
         const legalMoves = (square) => LegalMovesFrom(this.fen, square);
@@ -164,11 +205,7 @@ export class BoardView {
                     this.take(event.squareFrom + event.squareTo);
                     return true;
                 }
-                // The piece comes from the board's dialog; cancelling it puts back the position.
-                board.showPromotionDialog(event.squareTo, moves[0].color === 'w' ? COLOR.white : COLOR.black, (result) => {
-                    if (result.type === PROMOTION_DIALOG_RESULT_TYPE.pieceSelected) this.take(event.squareFrom + event.squareTo + result.piece[1]);
-                    else board.setPosition(this.fen, false);
-                });
+                this.promote(event.squareFrom + event.squareTo, moves[0].color);
                 return true;
             }
             case INPUT_EVENT_TYPE.moveInputCanceled:

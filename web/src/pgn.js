@@ -8,12 +8,11 @@ import { PositionOf, ReadPosition, StartFen } from './rules.js';
 import { GameTree } from './tree.js';
 
 // The tags every game has, in the order they come first.
-export const SevenTagRoster = ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'];
+const SevenTagRoster = ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'];
 const LineWidth = 80;
 // The NAGs PGN also writes as marks after the move.
-const NagMarks = { 1: '!', 2: '?', 3: '!!', 4: '??', 5: '!?', 6: '?!' };
-const MarkNags = Object.fromEntries(Object.entries(NagMarks).map(([nag, mark]) => [mark, Number(nag)]));
-export { MarkNags, NagMarks };
+export const NagMarks = { 1: '!', 2: '?', 3: '!!', 4: '??', 5: '!?', 6: '?!' };
+export const MarkNags = Object.fromEntries(Object.entries(NagMarks).map(([nag, mark]) => [mark, Number(nag)]));
 // A game longer than this is refused rather than read: no played game comes near.
 const MaxGameText = 4_000_000;
 

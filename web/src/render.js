@@ -60,15 +60,15 @@ export class Renderer {
         const editor = state.features.editor;
         const shapes = Commands(shown.comments).shapes;
         const drawing = shapes.map(({ color, from, to }) => `${color}${from}-${to}`).join(' ');
-        this.part('board', [shown.id, shown.fen, bestMove, input, drawing, editor && EditorFen(editor)].join(), () => {
+        this.part('board', [tree.serial, shown.id, shown.fen, input, drawing, editor && EditorFen(editor)].join(), () => {
             if (editor) {
                 this.lastShown = null;
                 this.boardShown = board.show({ fen: EditorFen(editor), animate: false, editing: true });
                 return;
             }
-            const last = this.lastShown && tree.node(this.lastShown);
+            const last = this.lastShown;
             const step = last && (last.parent === shown || shown.parent === last);
-            this.lastShown = shown.id;
+            this.lastShown = shown;
             this.boardShown = board.show({
                 fen: shown.fen,
                 animate: Boolean(step),
@@ -79,6 +79,7 @@ export class Renderer {
                 input,
             });
         });
+        this.part('best move', [tree.serial, shown.id, bestMove].join(), () => board.showBestMove(bestMove));
         this.part('orientation', state.settings.orientation, () => {
             board.setOrientation(state.settings.orientation);
             this.views.evalBar.setOrientation(state.settings.orientation);
@@ -91,7 +92,7 @@ export class Renderer {
 
         // The move list
         const reviewProgress = state.review ? `${state.review.evaluations.length} ${state.review.done}` : '';
-        this.part('moves', [game.changes, tree.startFen, shown.id, reviewProgress, tree.count].join(), () => {
+        this.part('moves', [tree.serial, game.changes, shown.id, reviewProgress].join(), () => {
             const marks = (node) => {
                 const index = mainLine.indexOf(node);
                 if (index < 1 || !classes) return null;
@@ -100,6 +101,7 @@ export class Renderer {
             };
             this.views.moveTree.render(tree, shown.id, marks);
             $('moves').dataset.uci = tree.moves(tree.line(shown).at(-1)).join(' ');
+            $('moves').dataset.fen = shown.fen;
         });
         const editable = !inGame && Boolean(shown.parent);
         $('promote').disabled = !editable || tree.onMainLine(shown);

@@ -72,11 +72,6 @@ export function SanOf(fen, uci) {
     return MoveOfUci(fen, uci)?.san ?? '';
 }
 
-// The move given as { from, to, promotion } (squares by name, the piece by letter).
-export function MoveOfSquares(fen, { from, to, promotion }) {
-    return MoveOfUci(fen, `${from}${to}${promotion ?? ''}`);
-}
-
 // The legal moves from the square as { from, to, promotion: 'q' where a pawn promotes, color },
 // one a square, as the board marks them.
 export function LegalMovesFrom(fen, square) {

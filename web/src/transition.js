@@ -86,6 +86,8 @@ export function Transition(state, action, dispatch) {
             state.fenInvalid = false;
             state.message = '';
             if (Ask(state, action, 'End the game against Kelvara to analyse?')) return;
+            // The position typed last is the one wanted: one still waiting for the engine is not.
+            state.check = null;
             if (read.fen === Shown(state).fen) Transition(state, { type: 'analyse' }, dispatch);
             else state.check = { id: ++nextCheck, fen: read.fen, then: { type: 'set-up', fen: read.fen } };
             return;
@@ -183,7 +185,7 @@ export function Transition(state, action, dispatch) {
             EndGame(state, `${SideName(other)} wins on time`, action.side === 'w' ? '0-1' : '1-0');
             return;
         }
-        case 'tick':
+        case 'redraw':
             return;
 
         // PGN
@@ -516,7 +518,7 @@ function NewGame(state, fromShown, dispatch) {
         const incrementMs = Math.max(0, Number(settings.increment) || 0) * 1000;
         state.play.clock = new Clock({ w: startMs, b: startMs, incrementMs }, {
             onFlag: (side) => dispatch({ type: 'flag', side }),
-            onTick: () => dispatch({ type: 'tick' }),
+            onTick: () => dispatch({ type: 'redraw' }),
         });
         state.play.clock.start(Turn(node.fen));
     }

@@ -24,9 +24,14 @@ function NewNode(tree, parent, move) {
     return node;
 }
 
+// Each tree's number, so that a view can tell one tree from another whose nodes have the same
+// numbers.
+let trees = 0;
+
 export class GameTree {
     // A tree of one position, a FEN the rules accept (the start by default).
     constructor(startFen = StartFen) {
+        this.serial = ++trees;
         this.count = 0;
         this.nodes = new Map();
         const read = ReadPosition(startFen);

@@ -49,16 +49,14 @@ export async function OpenPage(t, shared, { width = 1280, height = 800, colorSch
 
 // Clicks the square as a person does, the board scrolled into view first.
 export async function ClickSquare(page, square) {
-    const rect = page.locator(`#board rect[data-square=${square}]`);
-    await rect.scrollIntoViewIfNeeded();
-    const box = await rect.boundingBox();
+    await page.locator('#board').scrollIntoViewIfNeeded();
+    const box = await page.locator(`#board rect[data-square=${square}]`).boundingBox();
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
 }
 
-// The placement field of the FEN of what the board shows, once its pieces stand still (the
-// same on two looks longer apart than a move's animation).
-export async function BoardPlacement(page) {
-    const Look = () => page.evaluate(() => {
+// The placement field of the FEN of what the board shows now, its pieces moving or not.
+export function PlacementNow(page) {
+    return page.evaluate(() => {
         const rows = [];
         for (let rank = 8; rank >= 1; --rank) {
             let row = '';
@@ -77,6 +75,12 @@ export async function BoardPlacement(page) {
         }
         return rows.join('/');
     });
+}
+
+// The placement field of the FEN of what the board shows, once its pieces stand still (the
+// same on two looks longer apart than a move's animation).
+export async function BoardPlacement(page) {
+    const Look = () => PlacementNow(page);
     let last = await Look();
     for (;;) {
         await page.waitForTimeout(250);
