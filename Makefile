@@ -16,11 +16,14 @@ SETUP ?= sh scripts/setup.sh
 # build/release-<level>.
 ARCH ?= native
 # Profile-guided optimisation of the release engine: on, the default, first builds an
-# instrumented engine in build/release[-<level>]-training, runs it on the bench and a perft to
-# record where the time goes, and builds the release engine from that profile; the profile is
-# taken again whenever the instrumented engine changed. It needs GCC: with another compiler
-# (CXX=clang++, say) the release build is the plain one. off builds the plain release engine.
-# Either way the code does the same: the bench total is the same.
+# instrumented engine, runs it on the bench and a perft to record where the time goes, and
+# builds the release engine from that profile; the profile is taken again whenever the
+# instrumented engine changed. GCC's profile is taken in build/release[-<level>]-training,
+# clang's in build/profile-clang (`make clang-profile`, which leaves it in
+# build/profile-clang/kelvara.profdata; clang's profile is of the source, so that one serves
+# every level and every clang build); clang needs llvm-profdata to read its profile, and without
+# it, or with another compiler, the release build is the plain one. off builds the plain
+# release engine. Either way the code does the same: the bench total is the same.
 PGO ?= on
 PREFIX ?= /usr/local
 EXE ?=
@@ -30,42 +33,60 @@ PROFILE_DIR := $(abspath $(TRAINING_DIR))/profile
 # The CMake tree of the tests and benchmarks, with its own engine built alike but without the
 # profile (the tests ask what the engine does, which the profile does not change).
 TEST_DIR := $(RELEASE_DIR)-tests
-# The perft of the training: castling, en passant and promotions on both sides. Its FEN and
-# count are the second line of the perft data, at the depth of its last count.
-TRAINING_PERFT := $(shell awk 'NR == 2 { n = split($$0, f, " *;"); split(f[n], d, " "); \
-	print substr(d[1], 2), d[2], "\"" f[1] "\"" }' tests/data/perft.epd)
+# The perft of the training: castling, en passant and promotions on both sides, the second
+# line of the perft data, at the depth that takes about as many nodes as the bench, so that
+# the profile weighs the search and the move generator alike (at depth 5 the move generator's
+# weight slows clang's bench by 8 %); as "DEPTH COUNT FEN".
+TRAINING_PERFT := $(shell awk -v line=2 -v depth=4 -f scripts/perft-line.awk tests/data/perft.epd)
 
-# The compiler: $(CXX) where it was given, else c++, as CMake's own choice. Testing frameworks
-# name a compiler without "++" in it as CC (CC=gcc, CC=clang), which here means its C++
-# driver (g++, clang++).
+# The compiler: $(CXX) where it was given, else the faster one that is installed: clang with
+# its profile, where clang++ and llvm-profdata are, runs the bench about 1.1x as fast as GCC
+# with its own; else c++, as CMake's own choice. Testing frameworks name a compiler without
+# "++" in it as CC (CC=gcc, CC=clang), which here means its C++ driver (g++, clang++).
+LLVM_PROFDATA ?= llvm-profdata
+Installed = $(shell command -v $1 2>/dev/null)
+FASTEST_CXX := $(if $(and $(call Installed,clang++),$(call Installed,$(LLVM_PROFDATA))),clang++,c++)
 CxxOf = $(if $(findstring ++,$1),$1,$(if $(filter cc,$1),c++,$(subst clang,clang++,$(subst gcc,g++,$1))))
-COMPILER = $(if $(filter default,$(origin CXX)),$(if $(filter command line,$(origin CC)),$(call CxxOf,$(CC)),c++),$(CXX))
+COMPILER = $(if $(filter default,$(origin CXX)),$(if $(filter command line,$(origin CC)),$(call \
+	CxxOf,$(CC)),$(FASTEST_CXX)),$(CXX))
 # Which compiler that is: gcc, clang or another. clang defines __GNUC__ too, but also __clang__.
 # Asked once, when first needed, which is after setup has installed a compiler.
 COMPILER_KIND = $(eval COMPILER_KIND := $(CompilerKind))$(COMPILER_KIND)
 CompilerKind = $(shell printf '__clang__ __GNUC__\n' | $(COMPILER) -E -P -x c++ - 2>/dev/null | \
 	awk '$$1 != "__clang__" { k = "clang" } $$1 == "__clang__" && $$2 != "__GNUC__" { k = "gcc" } \
 	END { print k ? k : "other" }')
-# "on" where the profile is taken: PGO=on and a compiler that is GCC.
-USE_PGO = $(if $(filter on,$(PGO)),$(if $(filter gcc,$(COMPILER_KIND)),on,off),off)
+# The profile that the release build reads: GCC's, or clang's where llvm-profdata is installed;
+# none for another compiler or with PGO=off.
+PROFILE = $(eval PROFILE := $(ProfileKind))$(PROFILE)
+ProfileKind = $(if $(filter on,$(PGO)),$(if $(filter gcc,$(COMPILER_KIND)),gcc,$(if $(and $(filter \
+	clang,$(COMPILER_KIND)),$(call Installed,$(LLVM_PROFDATA))),clang)))
 
-# The release engine's flags, as the CMake release preset and CMakeLists.txt have them: -O3
-# with link-time optimisation (the kind CMake picks for the compiler), C++20 without
-# extensions, the warnings, -march for the level, no exceptions and no RTTI; CXXFLAGS adds to
-# them (CI's -Werror). The profile files are named after the objects' paths inside their
-# folder, so that the release build finds those that the training build wrote.
-LTO_FLAGS = $(if $(filter gcc,$(COMPILER_KIND)),-flto=auto -fno-fat-lto-objects,$(if \
-	$(filter clang,$(COMPILER_KIND)),-flto=thin,-flto))
-WARNINGS := -Wall -Wextra -Wpedantic -Wshadow -Wcast-qual -Wmissing-declarations
-ENGINE_FLAGS = -std=c++20 -O3 -DNDEBUG $(LTO_FLAGS) $(WARNINGS) $(if $(ARCH),-march=$(ARCH)) \
-	-fno-exceptions -fno-rtti -I$(CURDIR) $(CXXFLAGS)
+# The release engine's flags, which CMakeLists.txt reads from flags.txt too: -O3 with link-time
+# optimisation of the compiler's kind, C++20 without extensions, the warnings, -march for the
+# level, no exceptions and no RTTI; CXXFLAGS adds to them (CI's -Werror). GCC's profile files
+# are named after the objects' paths inside their folder, so that the release build finds
+# those that the training build wrote.
+FlagsOf = $(strip $(shell awk '$$1 == "$1" && ("$2" == "" || $$2 == "$2") { \
+	for (i = "$2" == "" ? 2 : 3; i <= NF; ++i) printf "%s ", $$i }' flags.txt))
+EngineFlags = -std=c++20 $(call FlagsOf,optimise) $(call FlagsOf,lto,$1) $(call \
+	FlagsOf,warnings) $(if $(ARCH),-march=$(ARCH)) $(call FlagsOf,engine) -I$(CURDIR) $(CXXFLAGS)
+ENGINE_FLAGS = $(call EngineFlags,$(COMPILER_KIND))
 TRAINING_FLAGS = $(ENGINE_FLAGS) -fprofile-generate=$(PROFILE_DIR) \
 	-fprofile-prefix-path=$(abspath $(TRAINING_DIR))
 # With the profile GCC 12 inlines more of std::string into the text-building code and then
 # warns of string overflows that cannot happen (a known false positive); the plain and the
 # sanitizer builds keep the warning.
-RELEASE_FLAGS = $(ENGINE_FLAGS) $(if $(filter on,$(USE_PGO)),-fprofile-use=$(PROFILE_DIR) \
-	-fprofile-partial-training -Wno-stringop-overflow -fprofile-prefix-path=$(abspath $(RELEASE_DIR)))
+GCC_PROFILE_FLAGS = -fprofile-use=$(PROFILE_DIR) -fprofile-partial-training \
+	-Wno-stringop-overflow -fprofile-prefix-path=$(abspath $(RELEASE_DIR))
+RELEASE_FLAGS = $(ENGINE_FLAGS) $(if $(filter gcc,$(PROFILE)),$(GCC_PROFILE_FLAGS))$(if \
+	$(filter clang,$(PROFILE)),-fprofile-instr-use=$(abspath $(CLANG_PROFILE)))
+# clang's profile: its instrumented engine, built by clang++ unless the compiler is another
+# clang, writes one raw file a process, which llvm-profdata merges.
+CLANG_PROFILE_DIR := build/profile-clang
+CLANG_PROFILE := $(CLANG_PROFILE_DIR)/kelvara.profdata
+CLANG_CXX = $(if $(filter clang,$(COMPILER_KIND)),$(COMPILER),clang++)
+CLANG_TRAINING_FLAGS = $(call EngineFlags,clang) \
+	-fprofile-instr-generate=$(abspath $(CLANG_PROFILE_DIR))/raw/%p.profraw
 # The platform whose sources of sources.txt are built; Windows links the C++ run-time in,
 # since the system has none, and names programs .exe.
 PLATFORM := $(if $(filter Windows_NT,$(OS)),windows,posix)
@@ -74,8 +95,8 @@ ENGINE := kelvara$(if $(filter windows,$(PLATFORM)),.exe)
 ENGINE_SOURCES := $(shell awk '/^[A-Za-z]/ && (NF == 1 || $$2 == "$(PLATFORM)") { print $$1 }' \
 	sources.txt) uci/main.cpp
 
-.PHONY: release run test release-tree sanitize bench fuzz fuzz-corpus ports dist test-ports deb \
-	deb-package web serve test-web install clean FORCE
+.PHONY: release clang-profile run test release-tree sanitize bench fuzz fuzz-corpus ports dist \
+	test-ports deb deb-package web serve test-web install clean FORCE
 
 release:
 	@CXX='$(COMPILER)' $(SETUP) engine
@@ -87,36 +108,52 @@ endif
 run: release
 	./$(RELEASE_DIR)/$(ENGINE)
 
-# The two builds of the engine, each in its folder: the objects, their header dependencies,
-# and a record of the compiler and flags, which the objects depend on, rewritten only when
-# they change, so that a change of flags (PGO=off) builds them again. Each compiler runs in
-# the folder, on an object path that is the same in both: GCC tells the functions of a
-# file's unnamed namespace apart in the profile by that path.
+# The builds of the engine, each in its folder: the objects, their header dependencies, and a
+# record of the compiler and flags, which the objects depend on, rewritten only when they
+# change, so that a change of flags (PGO=off) builds them again. Each compiler runs in the
+# folder, on an object path that is the same in all: GCC tells the functions of a file's
+# unnamed namespace apart in the profile by that path.
 define engine_build
 $(1)/obj/%.o: %.cpp $(1)/flags $(3)
 	@mkdir -p $$(@D)
-	cd $(1) && $$(COMPILER) $$($(2)) -MMD -MP -MT $$@ -MF $$(CURDIR)/$$(@:.o=.d) \
+	cd $(1) && $$($(4)) $$($(2)) -MMD -MP -MT $$@ -MF $$(CURDIR)/$$(@:.o=.d) \
 	    -c $$(CURDIR)/$$< -o $$(@:$(1)/%=%)
 
 $(1)/$(ENGINE): $(ENGINE_SOURCES:%.cpp=$(1)/obj/%.o)
-	$$(COMPILER) $$($(2)) $$^ -o $$@ $$(LINK_FLAGS)
+	$$($(4)) $$($(2)) $$^ -o $$@ $$(LINK_FLAGS)
 
 $(1)/flags: FORCE
 	@mkdir -p $$(@D)
-	@echo '$$(COMPILER) $$($(2))' | cmp -s - $$@ || echo '$$(COMPILER) $$($(2))' >$$@
+	@echo '$$($(4)) $$($(2))' | cmp -s - $$@ || echo '$$($(4)) $$($(2))' >$$@
 
 -include $(ENGINE_SOURCES:%.cpp=$(1)/obj/%.d)
 endef
-$(eval $(call engine_build,$(TRAINING_DIR),TRAINING_FLAGS))
-$(eval $(call engine_build,$(RELEASE_DIR),RELEASE_FLAGS,$$(if $$(filter on,$$(USE_PGO)),$(PROFILE_DIR)/trained)))
+$(eval $(call engine_build,$(TRAINING_DIR),TRAINING_FLAGS,,COMPILER))
+$(eval $(call engine_build,$(CLANG_PROFILE_DIR),CLANG_TRAINING_FLAGS,,CLANG_CXX))
+PROFILE_FILE = $(if $(filter gcc,$(PROFILE)),$(PROFILE_DIR)/trained,$(if $(filter \
+	clang,$(PROFILE)),$(CLANG_PROFILE)))
+$(eval $(call engine_build,$(RELEASE_DIR),RELEASE_FLAGS,$$(PROFILE_FILE),COMPILER))
 
-# The training run. A profile left from an older engine would not match the new one's code.
+# The training run of the instrumented engine $1: the bench, and the perft, whose count it
+# checks.
+Train = $1 bench >/dev/null && set -- $(TRAINING_PERFT) && depth=$$1 count=$$2 && shift 2 && \
+	echo "$1 perft $$depth \"$$*\"" && $1 perft "$$depth" "$$*" | grep -q "^Nodes searched: $$count\$$"
+
+# GCC's training. A profile left from an older engine would not match the new one's code.
 $(PROFILE_DIR)/trained: $(TRAINING_DIR)/$(ENGINE)
 	rm -rf $(PROFILE_DIR)
-	$(TRAINING_DIR)/$(ENGINE) bench >/dev/null
-	@set -- $(TRAINING_PERFT) && echo "$(TRAINING_DIR)/$(ENGINE) perft $$1 \"$$3\"" && \
-	    $(TRAINING_DIR)/$(ENGINE) perft "$$1" "$$3" | grep -q "^Nodes searched: $$2\$$"
+	@$(call Train,$(TRAINING_DIR)/$(ENGINE))
 	touch $@
+
+# clang's training, and the merge of its raw files into the profile that clang reads.
+clang-profile:
+	@CXX='$(CLANG_CXX)' $(SETUP) clang-profile
+	@$(MAKE) --no-print-directory $(CLANG_PROFILE)
+
+$(CLANG_PROFILE): $(CLANG_PROFILE_DIR)/$(ENGINE)
+	rm -rf $(CLANG_PROFILE_DIR)/raw
+	@$(call Train,$(CLANG_PROFILE_DIR)/$(ENGINE))
+	$(LLVM_PROFDATA) merge -o $@ $(CLANG_PROFILE_DIR)/raw/*.profraw
 
 # The CMake tree with the tests and benchmarks, for the targets that run them.
 release-tree:

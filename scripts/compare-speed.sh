@@ -39,12 +39,13 @@ ethereal="$(find_engine ethereal-chess)"
 
 # Line $1 of the perft data: its FEN, and its last depth and count, in fen, depth and nodes.
 perft_line() {
-    local line last
-    line="$(sed -n "$1p" "$(dirname "$0")/../tests/data/perft.epd")"
-    fen="${line%% ;*}"
-    last="${line##*;D}"
-    depth="${last%% *}"
-    nodes="${last##* }"
+    local line
+    line="$(awk -v line="$1" -f "$(dirname "$0")/perft-line.awk" \
+        "$(dirname "$0")/../tests/data/perft.epd")"
+    depth="${line%% *}"
+    line="${line#* }"
+    nodes="${line%% *}"
+    fen="${line#* }"
 }
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT

@@ -15,12 +15,14 @@ set -eu
 # from it (apt-get build-dep), so they have no packages here.
 Requirements='
 engine have_cxx20   -                      g++               a C++20 compiler
-cmake  have_cmake   3.25                   cmake             CMake
+cmake  have_cmake   -                      cmake             CMake
 cmake  have_tool    ninja                  ninja-build       Ninja
 test   have_header  gtest/gtest.h          libgtest-dev      GoogleTest
 test   have_header  gmock/gmock.h          libgmock-dev      GoogleMock
 bench  have_header  benchmark/benchmark.h  libbenchmark-dev  Google Benchmark
 fuzz   have_fuzzer  clang++                clang,libclang-rt-14-dev  clang with libFuzzer
+clang  have_tool    clang++                clang             clang, the release compiler
+clang  have_tool    llvm-profdata          llvm              llvm-profdata, which merges the profile of clang
 cross  have_tool    x86_64-w64-mingw32-g++  g++-mingw-w64-x86-64-posix  the MinGW-w64 cross compiler
 cross  have_tool    aarch64-linux-gnu-g++  g++-aarch64-linux-gnu,binutils-aarch64-linux-gnu  the aarch64 cross compiler
 cross  have_tool    sha256sum              coreutils         sha256sum
@@ -50,12 +52,13 @@ Groups() {
         bench) echo engine cmake bench ;;
         test) echo engine cmake test bench ;;
         fuzz) echo cmake fuzz ;;
+        clang-profile) echo clang ;;
         dist) echo engine cmake cross ;;
         ports) echo engine cmake test cross emulators ;;
         deb) echo deb ;;
         web) echo web ;;
         test-web) echo web browser ;;
-        ci) echo engine cmake test bench format man cross emulators deb zip ;;
+        ci) echo engine clang cmake test bench format man cross emulators deb zip ;;
         *) return 1 ;;
     esac
 }
@@ -133,13 +136,14 @@ have_cxx20() {
     return 1
 }
 
-# CMake of at least the given version, which the presets need.
+# CMake of at least the version that CMakeLists.txt requires, which the presets need.
 have_cmake() {
     have_tool cmake || return 1
+    least=$(sed -n 's/^cmake_minimum_required(VERSION \([0-9.]*\)).*/\1/p' CMakeLists.txt)
     found=$(cmake --version 2>/dev/null | sed -n 's/^cmake version \([0-9][0-9.]*\).*/\1/p')
-    if ! AtLeast "${found:-0}" "$1"; then
-        TooOld "cmake is CMake ${found:-of an unknown version}, older than the CMake $1 that the" \
-            "presets need: install CMake $1 or later (Debian 12 and Ubuntu 23.04 package it;" \
+    if ! AtLeast "${found:-0}" "$least"; then
+        TooOld "cmake is CMake ${found:-of an unknown version}, older than the CMake $least that the" \
+            "presets need: install CMake $least or later (Debian 12 and Ubuntu 23.04 package it;" \
             "for older systems Kitware's apt repository, or pip install cmake) ahead of it in PATH."
     fi
     return 0
@@ -232,7 +236,7 @@ END
 }
 
 if [ $# -ne 1 ] || ! groups=$(Groups "$1"); then
-    Say "usage: $0 engine|build|bench|test|fuzz|dist|ports|deb|web|test-web|ci"
+    Say "usage: $0 engine|build|bench|test|fuzz|clang-profile|dist|ports|deb|web|test-web|ci"
     exit 2
 fi
 

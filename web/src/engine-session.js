@@ -9,7 +9,8 @@ import { CancelToken, ReviewPositions } from './review.js';
 import { Turn } from './rules.js';
 import { DeepeningLines } from './several-lines.js';
 
-// The task the state asks of the engine, with the key that tells one task from another.
+// The task the state asks of the engine, with the key that tells one task from another (node
+// numbers start again in each tree).
 function WantedTask(state) {
     const tree = state.game.tree;
     if (state.check) return { kind: 'check', key: `check ${state.check.id}`, id: state.check.id, fen: state.check.fen };
@@ -18,13 +19,13 @@ function WantedTask(state) {
     if (state.mode === 'game') {
         const at = tree.node(state.play.at);
         if (Turn(at.fen) === state.play.person) return null;
-        return { kind: 'engine-move', key: `move ${at.id}`, node: at.id, position: Position(tree, at) };
+        return { kind: 'engine-move', key: `move ${tree.serial} ${at.id}`, node: at.id, position: Position(tree, at) };
     }
     const analysis = state.analysis;
     if (state.mode === 'analysis' && analysis.searching && !analysis.stopping) {
         const node = tree.node(analysis.node);
         const lines = Number(state.settings.lines) || 1;
-        return { kind: 'analysis', key: `analysis ${node.id} ${lines}`, node: node.id, lines, position: Position(tree, node) };
+        return { kind: 'analysis', key: `analysis ${tree.serial} ${node.id} ${lines}`, node: node.id, lines, position: Position(tree, node) };
     }
     return null;
 }

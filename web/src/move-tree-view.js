@@ -2,8 +2,8 @@
 // each of its variations an indented block under the move it replaces, variations within them
 // in brackets; comments, NAGs and the review's marks and evaluations beside the moves. Each move
 // is a button that reports its node; the shown one is marked.
-import { ScoreText } from './eval-bar.js';
 import { Commands, NagMarks } from './pgn.js';
+import { EvaluationText } from './review-panel.js';
 import { MoveLabel } from './rules.js';
 
 // What the NAGs past the move marks say, as PGN numbers them.
@@ -81,7 +81,7 @@ export class MoveTreeView {
         if (review?.score) {
             const score = container.appendChild(document.createElement('span'));
             score.className = 'move-eval';
-            score.textContent = ScoreText(review.score);
+            score.textContent = EvaluationText(review.score);
         }
         if (node.comments.length) container.append(Comment(node.comments));
         return node.comments.length > 0 || node.nags.length > 0;

@@ -13,7 +13,8 @@ const LineWidth = 80;
 // The NAGs PGN also writes as marks after the move.
 export const NagMarks = { 1: '!', 2: '?', 3: '!!', 4: '??', 5: '!?', 6: '?!' };
 export const MarkNags = Object.fromEntries(Object.entries(NagMarks).map(([nag, mark]) => [mark, Number(nag)]));
-// A game longer than this is refused rather than read: no played game comes near.
+// A game whose text is longer than this (in characters, comments and all) is refused rather
+// than read: no played game comes near.
 const MaxGameText = 4_000_000;
 
 // Every game of the text: { games: [{ tree, headers (a Map), number, line }], skipped: [text] },
@@ -31,7 +32,8 @@ export function ReadPgnFile(text) {
         ended = true;
         ++number;
         const from = { number, line: firstLine, lines };
-        if (error) skipped.push(Where(from, 'it is too long to read'));
+        // The reader stops at a game too long for it: the games after it go unread too.
+        if (error) skipped.push(Where(from, 'it is too long to read, and the games after it are not read'));
         else {
             const read = GameOf(game, from);
             if (read.error) skipped.push(read.error);

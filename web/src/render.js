@@ -84,8 +84,9 @@ export class Renderer {
             board.setOrientation(state.settings.orientation);
             this.views.evalBar.setOrientation(state.settings.orientation);
         });
-        if (game.played !== this.played) {
-            this.played = game.played;
+        const played = `${tree.serial} ${game.played}`;
+        if (played !== this.played) {
+            this.played = played;
             const node = tree.node(game.played);
             if (node && state.settings.sounds) PlayMoveSound(node);
         }

@@ -12,7 +12,7 @@ export function WakeSounds() {
 
 export function PlayMoveSound(move) {
     if (!context || context.state !== 'running') return;
-    const strong = move.captured || /[+#]/.test(move.san);
+    const strong = move.capture || /[+#]/.test(move.san);
     const oscillator = context.createOscillator();
     const gain = context.createGain();
     oscillator.type = 'triangle';

@@ -38,6 +38,7 @@
 //     orientation, lines },       kept in localStorage (settings.js)
 //   engine: { ready, name, failed: text, log: [lines] },
 //   check: { id, fen, then: action } | null,   a position waiting for the engine's word on it
+//   checks: number,               the checks asked for, which number each
 //   ask: { question, action } | null,          a question put before an action that ends a game
 //   message: text, fenInvalid: bool,           the alert under the header; the FEN field's mark
 //   features: {                   the study board's own pieces, drawn by study-view.js through
@@ -69,6 +70,7 @@ export function NewState() {
         settings: LoadSettings(),
         engine: { ready: false, name: '', failed: '', log: [] },
         check: null,
+        checks: 0,
         ask: null,
         message: '',
         fenInvalid: false,

@@ -15,7 +15,6 @@ import { GameTree } from './tree.js';
 
 // The lines of the engine's output the page keeps for its log.
 const LogLines = 12;
-let nextCheck = 0;
 
 // Changes the state by the action. dispatch(action) is for what reports later (the clock).
 export function Transition(state, action, dispatch) {
@@ -89,7 +88,7 @@ export function Transition(state, action, dispatch) {
             // The position typed last is the one wanted: one still waiting for the engine is not.
             state.check = null;
             if (read.fen === Shown(state).fen) Transition(state, { type: 'analyse' }, dispatch);
-            else state.check = { id: ++nextCheck, fen: read.fen, then: { type: 'set-up', fen: read.fen } };
+            else state.check = { id: ++state.checks, fen: read.fen, then: { type: 'set-up', fen: read.fen } };
             return;
         }
         case 'position-accepted': {
@@ -358,7 +357,7 @@ function Edit(state, action) {
         features.editor = null;
     } else if (action.type === 'editor-done') {
         const fen = EditorFen(editor);
-        state.check = { id: ++nextCheck, fen, then: { type: 'editor-set-up', fen } };
+        state.check = { id: ++state.checks, fen, then: { type: 'editor-set-up', fen } };
     } else {
         features.editor = { ...Edits[action.type](editor, action), status: '' };
     }
@@ -386,7 +385,7 @@ function OpenLink(state, action) {
     }
     if (Ask(state, action, 'End the game against Kelvara to open the link?')) return;
     state.features.link = action.hash;
-    state.check = { id: ++nextCheck, fen: link.fen, then: { type: 'link-show', link } };
+    state.check = { id: ++state.checks, fen: link.fen, then: { type: 'link-show', link } };
 }
 
 // The one place the mode changes.
@@ -614,7 +613,7 @@ function PickGame(state, index, dispatch) {
     const game = file?.games[index];
     if (!game) return;
     if (Ask(state, { type: 'pgn-pick', index }, 'End the game against Kelvara to load this one?')) return;
-    state.check = { id: ++nextCheck, fen: game.tree.startFen, then: { type: 'pgn-show', index } };
+    state.check = { id: ++state.checks, fen: game.tree.startFen, then: { type: 'pgn-show', index } };
 }
 
 function ShowGame(state, index) {

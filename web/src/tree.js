@@ -14,6 +14,7 @@ function NewNode(tree, parent, move) {
         ply: parent ? parent.ply + 1 : PlyOf(move.fen),
         uci: move.uci ?? '',
         san: move.san ?? '',
+        capture: move.capture ?? false,
         fen: move.fen,
         children: [],
         comments: [],

@@ -31,7 +31,8 @@ export function UseBrowser() {
 }
 
 // A fresh page with its own engine, ready for input, at the page's address with `at` after it
-// (a link's fragment). Whatever the page throws or logs as an error or a warning fails the test.
+// (a link's fragment). Whatever the page throws or logs as an error or a warning fails the test;
+// page.problems lists them as they come.
 export async function OpenPage(t, shared, { width = 1280, height = 800, colorScheme = 'light', at = '' } = {}) {
     const context = await shared.browser.newContext({ viewport: { width, height }, colorScheme });
     t.after(() => context.close());
@@ -42,6 +43,7 @@ export async function OpenPage(t, shared, { width = 1280, height = 800, colorSch
         if (['error', 'warning'].includes(message.type())) problems.push(`${message.type()}: ${message.text()}`);
     });
     t.after(() => assert.deepEqual(problems, [], 'the page logged errors or warnings'));
+    page.problems = problems;
     await page.goto(shared.address + at);
     await page.waitForSelector('body[data-engine=ready]', { timeout: 15000 });
     return page;

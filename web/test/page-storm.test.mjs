@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import { Chess } from 'chess.js';
-import { ClickSquare, EndgameFen, ItalianFen, PlacementNow, StartAnalysis, UseBrowser } from './page-helpers.mjs';
+import { ClickSquare, EndgameFen, ItalianFen, OpenPage, PlacementNow, StartAnalysis, UseBrowser } from './page-helpers.mjs';
 
 const shared = UseBrowser();
 const Seed = Number(process.env.STORM_SEED ?? Math.floor(Math.random() * 2 ** 31));
@@ -153,16 +153,7 @@ async function CheckAgreement(page) {
 }
 
 test(`a storm of ${Actions} actions (seed ${Seed}) leaves the page agreeing with itself`, { timeout: 600000 }, async (t) => {
-    const context = await shared.browser.newContext({ viewport: { width: 1280, height: 800 } });
-    t.after(() => context.close());
-    const page = await context.newPage();
-    const problems = [];
-    page.on('pageerror', (error) => problems.push(`thrown: ${error.message}`));
-    page.on('console', (message) => {
-        if (['error', 'warning'].includes(message.type())) problems.push(`${message.type()}: ${message.text()}`);
-    });
-    await page.goto(shared.address);
-    await page.waitForSelector('body[data-engine=ready]', { timeout: 15000 });
+    const page = await OpenPage(t, shared);
     // Games and reviews short enough for a storm.
     await page.fill('#move-seconds', '0.05');
     await page.fill('#review-amount', '2000');
@@ -176,7 +167,7 @@ test(`a storm of ${Actions} actions (seed ${Seed}) leaves the page agreeing with
         if (random.next() < 0.6) await page.waitForTimeout(random.below(120));
         try {
             await CheckAgreement(page);
-            assert.deepEqual(problems, [], 'the page logged errors or warnings');
+            assert.deepEqual(page.problems, [], 'the page logged errors or warnings');
         } catch (error) {
             error.message = `storm seed ${Seed} (STORM_SEED=${Seed} to replay), after action ${done.slice(-8).join(' | ')}: ${error.message}`;
             throw error;
@@ -188,5 +179,5 @@ test(`a storm of ${Actions} actions (seed ${Seed}) leaves the page agreeing with
     if (await page.isEnabled('#review-cancel')) await Click(page, '#review-cancel');
     await page.waitForFunction(() => !document.getElementById('analyse').disabled, null, { timeout: 10000 });
     await StartAnalysis(page, ItalianFen, 4);
-    assert.deepEqual(problems, [], `storm seed ${Seed}: the page logged errors or warnings`);
+    assert.deepEqual(page.problems, [], `storm seed ${Seed}: the page logged errors or warnings`);
 });

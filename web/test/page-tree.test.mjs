@@ -74,42 +74,44 @@ test('a study shows its variations, comments and NAGs; Up and Down go between va
         await page.keyboard.press(key);
         const current = await page.locator('#moves button[aria-current]');
         assert.equal(san === null ? await current.count() : await current.textContent(), san === null ? 0 : san, key);
-    }
+      }
 });
 
 test('a move at an earlier position starts a variation, which is promoted, made the main line and deleted', async (t) => {
-    const page = await OpenPage(t, shared);
-    for (const move of ['e2e4', 'e7e5', 'g1f3']) {
+    for (const size of [{ width: 1280, height: 800 }, { width: 390, height: 844 }]) {
+        const page = await OpenPage(t, shared, size);
+        for (const move of ['e2e4', 'e7e5', 'g1f3']) {
+            await BoardPlacement(page);
+            await ClickSquare(page, move.slice(0, 2));
+            await ClickSquare(page, move.slice(2, 4));
+        }
+        await page.waitForFunction(() => document.getElementById('moves').dataset.uci === 'e2e4 e7e5 g1f3');
+        // Back two moves, and another: the line stays, the new move beside it.
+        await page.click('#moves button[data-index="1"]');
         await BoardPlacement(page);
-        await ClickSquare(page, move.slice(0, 2));
-        await ClickSquare(page, move.slice(2, 4));
+        await ClickSquare(page, 'c7');
+        await ClickSquare(page, 'c5');
+        await page.waitForFunction(() => document.getElementById('moves').dataset.uci === 'e2e4 c7c5');
+        await BoardPlacement(page);
+        await ClickSquare(page, 'g1');
+        await ClickSquare(page, 'f3');
+        await page.waitForFunction(() => document.getElementById('moves').dataset.uci === 'e2e4 c7c5 g1f3');
+        assert.deepEqual(await MoveTexts(page), ['e4', 'e5', 'c5', 'Nf3', 'Nf3']);
+        assert.deepEqual(await MoveTexts(page, '#moves .variation button.move'), ['c5', 'Nf3']);
+        assert.equal(await page.isDisabled('#promote'), false);
+        // Promoted, the variation is the main line: 1. e4 c5 2. Nf3 (1... e5 2. Nf3).
+        await page.click('#promote');
+        assert.deepEqual(await MoveTexts(page), ['e4', 'c5', 'e5', 'Nf3', 'Nf3']);
+        assert.equal(await page.isDisabled('#promote'), true);
+        await page.click('#moves .variation button.move:text-is("e5")');
+        await page.click('#main-line');
+        assert.deepEqual(await MoveTexts(page), ['e4', 'e5', 'c5', 'Nf3', 'Nf3']);
+        // Deleted from 1... c5: the variation goes, the board goes back to its move's position.
+        await page.click('#moves .variation button.move:text-is("c5")');
+        await page.click('#delete-move');
+        assert.deepEqual(await MoveTexts(page), ['e4', 'e5', 'Nf3']);
+        assert.equal(await page.getAttribute('#moves button[aria-current]', 'data-index'), '1');
+        assert.equal(await Uci(page), 'e2e4 e7e5 g1f3');
+        assert.equal(await BoardPlacement(page), 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR', `${size.width}`);
     }
-    await page.waitForFunction(() => document.getElementById('moves').dataset.uci === 'e2e4 e7e5 g1f3');
-    // Back two moves, and another: the line stays, the new move beside it.
-    await page.click('#moves button[data-index="1"]');
-    await BoardPlacement(page);
-    await ClickSquare(page, 'c7');
-    await ClickSquare(page, 'c5');
-    await page.waitForFunction(() => document.getElementById('moves').dataset.uci === 'e2e4 c7c5');
-    await BoardPlacement(page);
-    await ClickSquare(page, 'g1');
-    await ClickSquare(page, 'f3');
-    await page.waitForFunction(() => document.getElementById('moves').dataset.uci === 'e2e4 c7c5 g1f3');
-    assert.deepEqual(await MoveTexts(page), ['e4', 'e5', 'c5', 'Nf3', 'Nf3']);
-    assert.deepEqual(await MoveTexts(page, '#moves .variation button.move'), ['c5', 'Nf3']);
-    assert.equal(await page.isDisabled('#promote'), false);
-    // Promoted, the variation is the main line: 1. e4 c5 2. Nf3 (1... e5 2. Nf3).
-    await page.click('#promote');
-    assert.deepEqual(await MoveTexts(page), ['e4', 'c5', 'e5', 'Nf3', 'Nf3']);
-    assert.equal(await page.isDisabled('#promote'), true);
-    await page.click('#moves .variation button.move:text-is("e5")');
-    await page.click('#main-line');
-    assert.deepEqual(await MoveTexts(page), ['e4', 'e5', 'c5', 'Nf3', 'Nf3']);
-    // Deleted from 1... c5: the variation goes, the board goes back to its move's position.
-    await page.click('#moves .variation button.move:text-is("c5")');
-    await page.click('#delete-move');
-    assert.deepEqual(await MoveTexts(page), ['e4', 'e5', 'Nf3']);
-    assert.equal(await page.getAttribute('#moves button[aria-current]', 'data-index'), '1');
-    assert.equal(await Uci(page), 'e2e4 e7e5 g1f3');
-    assert.equal(await BoardPlacement(page), 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR');
 });

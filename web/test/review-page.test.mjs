@@ -78,6 +78,10 @@ test('a pasted PGN reviewed: progress, graph, marks and summary; the graph click
     const blunder = page.locator('#moves button[data-index="6"]');
     assert.equal(await blunder.getAttribute('data-mark'), '??');
     assert.equal(await blunder.textContent(), 'Nf6??');
+    // Each move shows the evaluation after it, a mate as the page writes it everywhere.
+    const shownEvals = await page.locator('#moves .move-eval').allTextContents();
+    assert.equal(shownEvals.length, 7);
+    assert.deepEqual(shownEvals.slice(-2), ['M1', 'checkmate']);
     assert.match(await blunder.getAttribute('aria-label'), /Nf6, blunder$/);
     assert.deepEqual(await page.locator('#review-summary tr[data-row=blunder] td').allTextContents(), ['0', '1']);
     // The last position is shown: the mate, and the move before it is the blunder.
