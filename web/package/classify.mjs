@@ -74,7 +74,7 @@ export function ClassifyMove(before, after, side, { best = false } = {}) {
 // the engine's choice in each position, both in UCI: a move equal to the choice is never
 // marked. With a summary per side (the count of each class, the average centipawn loss and
 // the accuracy of the moves classed) and the key moments: the costliest moves that earned a
-// class, at most KeyMomentCount, in the game's order, each as { index, side, kind, loss } with
+// class, at most KeyMomentCount, in the game's order, each as { index, side, kind, mark, loss } with
 // index the position the move leads to.
 export function ClassifyGame(evaluations, firstTurn, { moves = [], bestMoves = [] } = {}) {
     const classed = [];
@@ -94,7 +94,7 @@ export function ClassifyGame(evaluations, firstTurn, { moves = [], bestMoves = [
         sides[side] = SideSummary(own);
     }
     const keyMoments = classed
-        .map((move, i) => move?.kind && { index: i + 1, side: move.side, kind: move.kind, loss: move.loss })
+        .map((move, i) => move?.kind && { index: i + 1, side: move.side, kind: move.kind, mark: move.mark, loss: move.loss })
         .filter(Boolean)
         .sort((a, b) => b.loss - a.loss || a.index - b.index)
         .slice(0, KeyMomentCount)

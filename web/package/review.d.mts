@@ -70,6 +70,7 @@ export interface KeyMoment {
     index: number;
     side: 'w' | 'b';
     kind: Exclude<MoveKind, ''>;
+    mark: '?!' | '?' | '??';
     loss: number;
 }
 

@@ -1,23 +1,30 @@
 // web/src/board-view.js: the board as cm-chessboard draws it, with its extensions: the last
 // move and a king in check as markers, the best move as an arrow, legal-move dots while a piece
-// is picked up, the promotion dialog, and the accessibility extension's keyboard input and
-// screen-reader texts. It shows what it is given and reports the moves a person makes, as UCI
-// text; the legal moves come from rules.js.
+// is picked up, the promotion dialog, the arrows and circles a person draws by right-click, and
+// the accessibility extension's keyboard input and screen-reader texts. It shows what it is
+// given and reports the moves a person makes, as UCI text (the legal moves come from rules.js),
+// what they draw, and in the editor the squares they click.
 import { Chessboard, COLOR, FEN, INPUT_EVENT_TYPE } from 'cm-chessboard/src/Chessboard.js';
 import { Accessibility } from 'cm-chessboard/src/extensions/accessibility/Accessibility.js';
 import { Arrows, ARROW_TYPE } from 'cm-chessboard/src/extensions/arrows/Arrows.js';
 import { Markers, MARKER_TYPE } from 'cm-chessboard/src/extensions/markers/Markers.js';
 import { PromotionDialog, PROMOTION_DIALOG_RESULT_TYPE } from 'cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js';
+import { RightClickAnnotator } from 'cm-chessboard/src/extensions/right-click-annotator/RightClickAnnotator.js';
 import { LegalMovesFrom } from './rules.js';
+import { AnnotationsOfShapes, SameShapes, ShapesOfAnnotations } from './shapes.js';
 
 const LastMoveMarker = MARKER_TYPE.square;
 const CheckMarker = MARKER_TYPE.circleDangerFilled;
-const BestMoveArrow = ARROW_TYPE.info;
+// Grey, apart from the four colours a person draws in.
+const BestMoveArrow = ARROW_TYPE.secondary;
 
 export class BoardView {
-    // `onMove(uci)` is called with each move a person makes.
-    constructor(element, { onMove }) {
+    // `onMove(uci)` is called with each move a person makes, once the board is done with it;
+    // `onDraw(shapes)` with the person's drawing (comment shapes, shapes.js) each time they
+    // change it; `onSquare(square)` with a square clicked while the board is the editor's.
+    constructor(element, { onMove, onDraw, onSquare }) {
         this.onMove = onMove;
+        this.editing = false;
         this.board = new Chessboard(element, {
             position: FEN.start,
             assetsUrl: './assets/',
@@ -26,6 +33,7 @@ export class BoardView {
                 { class: Markers, props: { autoMarkers: MARKER_TYPE.frame } },
                 { class: Arrows },
                 { class: PromotionDialog, props: { language: 'en' } },
+                { class: RightClickAnnotator },
                 {
                     class: Accessibility,
                     props: {
@@ -57,11 +65,21 @@ export class BoardView {
         element.addEventListener('pointerup', () => {
             if (element.contains(document.activeElement)) document.activeElement.blur();
         });
+        // The annotator draws on the button's release, on the board's own listener, which
+        // runs before this one. A drawing on the editor's board is no position's, and goes.
+        this.board.context.addEventListener('mouseup', (event) => {
+            if (event.button === 2 && !this.editing) onDraw(ShapesOfAnnotations(this.board.getAnnotations()));
+        });
+        this.board.context.addEventListener('pointerdown', (event) => {
+            const square = event.target.closest?.('[data-square]')?.dataset.square;
+            if (this.editing && event.button === 0 && square) onSquare(square);
+        });
     }
 
     // Shows the position: `lastMove` {from, to} and `check` (the square of a king in check)
-    // marked, the arrow of `bestMove` (UCI text) if any; `input` the colour a person may move
-    // (null for none). Resolves once the pieces stand.
+    // marked, the arrow of `bestMove` (UCI text) if any, the person's drawing `shapes`; `input`
+    // the colour a person may move (null for none); `editing` while a click on a square is the
+    // editor's. Resolves once the pieces stand.
     show(view) {
         // Another position takes the place of one whose promotion was being chosen.
         if (this.promotion && view.fen !== this.fen) this.promotion.cancel();
@@ -69,10 +87,11 @@ export class BoardView {
         return this.shown;
     }
 
-    draw({ fen, lastMove, check, bestMove, animate = true, input = null }) {
+    draw({ fen, lastMove, check, bestMove, shapes = [], animate = true, input = null, editing = false }) {
         const board = this.board;
         this.fen = fen;
-        this.allowInput(input);
+        this.editing = editing;
+        this.allowInput(editing ? null : input);
         const shown = board.setPosition(fen, animate);
         board.removeMarkers(LastMoveMarker);
         board.removeMarkers(CheckMarker);
@@ -82,6 +101,7 @@ export class BoardView {
         }
         if (check) board.addMarker(CheckMarker, check);
         this.drawBestMove(bestMove);
+        if (!SameShapes(shapes, ShapesOfAnnotations(board.getAnnotations()))) board.setAnnotations(AnnotationsOfShapes(shapes));
         return shown;
     }
 

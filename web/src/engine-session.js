@@ -7,6 +7,7 @@ import { PositionRefused } from 'kelvara';
 import { MoveLimits } from './play.js';
 import { CancelToken, GamePositions, ReviewPositions } from 'kelvara/review';
 import { Turn } from './rules.js';
+import { DeepeningLines } from './several-lines.js';
 
 // The task the state asks of the engine, with the key that tells one task from another (node
 // numbers start again in each tree).
@@ -23,7 +24,8 @@ function WantedTask(state) {
     const analysis = state.analysis;
     if (state.mode === 'analysis' && analysis.searching && !analysis.stopping) {
         const node = tree.node(analysis.node);
-        return { kind: 'analysis', key: `analysis ${tree.serial} ${node.id}`, node: node.id, position: Position(tree, node) };
+        const lines = Number(state.settings.lines) || 1;
+        return { kind: 'analysis', key: `analysis ${tree.serial} ${node.id} ${lines}`, node: node.id, lines, position: Position(tree, node) };
     }
     return null;
 }
@@ -119,11 +121,16 @@ export class EngineSession {
             }
         } else {
             try {
-                const result = await engine.analyse(task.position, { infinite: true }, (info) => {
-                    if (this.current(task)) dispatch({ type: 'analysis-info', node: task.node, info });
-                });
+                // Several lines come a depth at a time, each depth's once all of them are ranked.
+                const result = task.lines > 1
+                    ? await DeepeningLines(engine, task.position, task.lines, (lines, depth) => {
+                        dispatch({ type: 'analysis-lines', node: task.node, lines, depth });
+                    }, () => !this.current(task))
+                    : await engine.analyse(task.position, { infinite: true }, (info) => {
+                        if (this.current(task)) dispatch({ type: 'analysis-info', node: task.node, info });
+                    });
                 done();
-                report({ type: 'analysis-stopped', node: task.node, result, at: performance.now() });
+                report({ type: 'analysis-stopped', node: task.node, result: result ?? {}, at: performance.now() });
             } catch (error) {
                 done();
                 report({ type: 'analysis-failed', node: task.node, message: error.message });

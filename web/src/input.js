@@ -1,5 +1,5 @@
 // web/src/input.js: what a person does on the page, turned into the page's actions: the
-// buttons, the keys that move through the game, the FEN field, the line's moves, the questions.
+// buttons, the keys that move through the game, the FEN field, the lines' moves, the questions.
 import { WakeSounds } from './sounds.js';
 
 const $ = (id) => document.getElementById(id);
@@ -26,10 +26,14 @@ export function BindInput(dispatch, getState) {
     $('fen').addEventListener('keydown', (event) => {
         if (event.key === 'Enter') dispatch({ type: 'fen', text: $('fen').value });
     });
-    $('pv').addEventListener('click', (event) => {
-        const button = event.target.closest('button[data-ply]');
-        if (button) dispatch({ type: 'pv-play', plies: Number(button.dataset.ply) + 1 });
-    });
+    for (const id of ['pv', 'lines-list']) {
+        $(id).addEventListener('click', (event) => {
+            const button = event.target.closest('button[data-ply]');
+            if (!button) return;
+            const line = button.dataset.line === undefined ? undefined : Number(button.dataset.line);
+            dispatch({ type: 'pv-play', plies: Number(button.dataset.ply) + 1, line });
+        });
+    }
     document.addEventListener('keydown', (event) => {
         if (event.altKey || event.ctrlKey || event.metaKey) return;
         // Keys in a field, and the board's own keyboard input, stay theirs.

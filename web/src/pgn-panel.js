@@ -1,7 +1,8 @@
 // web/src/pgn-panel.js: the PGN and FEN panel: a PGN pasted or opened from a file is read, its
 // games listed to choose from; the game goes out as PGN, copied or downloaded, with the
-// review's evaluations and marks once it has one; the shown position's FEN is copied. What it
-// shows comes from the state.
+// review's evaluations and marks once it has one, and the opening's name and code for a game
+// made on the page; the shown position's FEN is copied. What it shows comes from the state.
+import { OpeningOf } from './openings.js';
 import { EvalText, MarkNags, WritePgn } from './pgn.js';
 import { ReviewClasses } from './review-panel.js';
 import { SanOf } from './rules.js';
@@ -115,7 +116,15 @@ export function GamePgn(state) {
         }
         return { nags: move?.mark ? [MarkNags[move.mark]] : [], comment: words.join(' ') };
     };
-    return WritePgn(state.game.tree, state.game.headers, { annotate });
+    // A game read from a PGN goes out with its tags as they came; one made here is named.
+    const headers = new Map(state.game.headers);
+    const read = state.pgnFile?.games.some((game) => game.tree === tree);
+    const opening = !read && OpeningOf(state, line.at(-1));
+    if (opening) {
+        headers.set('ECO', opening.eco);
+        headers.set('Opening', opening.name);
+    }
+    return WritePgn(state.game.tree, headers, { annotate });
 }
 
 // "White-Black-2026.12.31.pgn", from what the headers know; letters of any script stay, what

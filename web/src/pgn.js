@@ -149,7 +149,8 @@ export function Commands(comments) {
 export function WithShapes(comments, shapes) {
     const [first = '', ...rest] = comments;
     const parsed = parseComment(first);
-    const written = makeComment({ ...parsed, shapes });
+    // A comment of nothing but commands starts with them, not with its empty text's blank.
+    const written = makeComment({ ...parsed, text: parsed.text || undefined, shapes });
     const others = rest.map((comment) => makeComment({ ...parseComment(comment), shapes: [] })).filter(Boolean);
     return [written, ...others].filter(Boolean);
 }

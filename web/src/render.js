@@ -1,13 +1,16 @@
 // web/src/render.js: the one writer of the page: after each change of the state it brings the
 // board, the move list, the panels and the buttons in line with it. A part is redrawn only when
 // what it shows changed, so that the engine's many lines a second redraw only their own text.
+import { EditorFen } from './editor.js';
 import { ScoreText } from './eval-bar.js';
+import { Commands } from './pgn.js';
 import { ReviewClasses } from './review-panel.js';
 import { CheckedKing, MoveLabel, MoveOfUci, PlyOf, Turn } from './rules.js';
 import { Shown } from './state.js';
 import { PlayMoveSound } from './sounds.js';
 import { ClockText } from './clock.js';
 import { SideName } from './play.js';
+import { StoredEvaluation, StoredEvaluations } from './stored-evals.js';
 
 // The page's further parts render from the state too: each hook is called after the page's own
 // render with (state, shown node).
@@ -50,10 +53,19 @@ export class Renderer {
 
         // The board: the pieces slide for one move forward or back; a jump, or a new position,
         // shows at once, so that quick changes never leave the board playing old moves.
+        // While the editor is open the board is its own, pieces and all.
         const board = this.views.board;
         const input = InputSide(state, shown);
         const bestMove = analysed ? analysis.pv[0] ?? '' : '';
-        this.part('board', [tree.serial, shown.id, shown.fen, input].join(), () => {
+        const editor = state.features.editor;
+        const shapes = Commands(shown.comments).shapes;
+        const drawing = shapes.map(({ color, from, to }) => `${color}${from}-${to}`).join(' ');
+        this.part('board', [tree.serial, shown.id, shown.fen, input, drawing, editor && EditorFen(editor)].join(), () => {
+            if (editor) {
+                this.lastShown = null;
+                this.boardShown = board.show({ fen: EditorFen(editor), animate: false, editing: true });
+                return;
+            }
             const last = this.lastShown;
             const step = last && (last.parent === shown || shown.parent === last);
             this.lastShown = shown;
@@ -63,6 +75,7 @@ export class Renderer {
                 lastMove: shown.parent ? { from: shown.uci.slice(0, 2), to: shown.uci.slice(2, 4) } : null,
                 check: CheckedKing(shown.fen),
                 bestMove,
+                shapes,
                 input,
             });
         });
@@ -103,22 +116,43 @@ export class Renderer {
 
         // The analysis: what was said of another position is no longer true here.
         const info = analysed ? analysis.info : null;
-        this.part('analysis', [analysed, analysis.node, JSON.stringify(info), analysis.pv.join(' '), analysis.status, analysis.bestMove].join('|'), () => {
+        const several = Number(state.settings.lines) > 1;
+        this.part('analysis', [analysed, analysis.node, JSON.stringify(info), analysis.pv.join(' '), analysis.status, analysis.bestMove, several].join('|'), () => {
             $('analysis').dataset.fen = analysed ? shown.fen : '';
             Text('depth', info?.depth !== undefined ? `${info.depth}/${info.seldepth ?? info.depth}` : '–');
             Text('nodes', info?.nodes !== undefined ? info.nodes.toLocaleString('en') : '–');
             Text('nps', info?.nps !== undefined ? `${(info.nps / 1000).toFixed(0)} kN/s` : '–');
             Text('score', info?.score ? ScoreText(info.score) : '–');
-            if (analysed && analysis.pv.length) ShowPv(shown.fen, analysis.pv);
-            else {
+            if (analysed && analysis.pv.length) {
+                $('pv').replaceChildren(PvSteps(shown.fen, analysis.pv));
+                $('pv').dataset.uci = analysis.pv.join(' ');
+            } else {
                 Text('pv', '–');
                 delete $('pv').dataset.uci;
             }
+            // Several lines, each its score, depth and moves, in place of the one line.
+            $('pv').hidden = several;
+            $('lines-list').hidden = !several;
+            $('lines-list').replaceChildren(...(analysed && several ? analysis.lines : []).map((line, i) => {
+                const item = document.createElement('li');
+                item.dataset.uci = line.pv.join(' ');
+                item.dataset.depth = line.depth;
+                const score = item.appendChild(document.createElement('span'));
+                score.className = 'line-score';
+                score.textContent = line.score ? ScoreText(line.score) : '–';
+                const depth = item.appendChild(document.createElement('span'));
+                depth.className = 'line-depth';
+                depth.textContent = `depth ${line.depth}`;
+                item.append(PvSteps(shown.fen, line.pv, i));
+                return item;
+            }));
             Text('analysis-status', analysed ? analysis.status : '');
             if (analysed && analysis.bestMove) $('analysis-status').dataset.bestmove = analysis.bestMove;
             else delete $('analysis-status').dataset.bestmove;
-            this.views.evalBar.show(analysed ? (analysis.result ? { result: analysis.result } : info?.score ?? null) : null);
         });
+        const index = mainLine.indexOf(shown);
+        const bar = BarScore(analysed && analysis, index >= 0 ? state.review?.evaluations[index] : null, shown);
+        this.part('bar', JSON.stringify(bar), () => this.views.evalBar.show(bar));
 
         // Moving through the game
         $('go-start').disabled = $('go-back').disabled = !shown.parent;
@@ -172,13 +206,22 @@ export class Renderer {
         Text('engine-log', state.engine.log.join('\n'));
 
         this.views.pgn.render(state);
-        const index = mainLine.indexOf(shown);
         const canStart = ready && !state.review?.running && tree.root.children.length > 0;
-        this.part('review', [reviewProgress, state.review?.status, state.review?.outcome, index, canStart, game.changes].join('|'), () => {
-            this.views.review.render({ review: state.review, classes, line: mainLine, shown: index, canStart });
+        const stored = StoredEvaluations(mainLine);
+        this.part('review', [reviewProgress, state.review?.status, state.review?.outcome, index, canStart, game.changes, JSON.stringify(stored)].join('|'), () => {
+            this.views.review.render({ review: state.review, classes, line: mainLine, shown: index, canStart, stored });
         });
         for (const hook of RenderHooks) hook(state, shown);
     }
+}
+
+// What the bar shows of the position: the analysis's result or score, else the review's
+// evaluation, else the one its PGN gave.
+function BarScore(analysis, reviewed, shown) {
+    if (analysis?.result) return { result: analysis.result };
+    if (analysis?.info?.score) return analysis.info.score;
+    if (reviewed?.winner) return { result: reviewed.winner === 'w' ? '1-0' : '0-1' };
+    return reviewed ?? StoredEvaluation(shown.comments);
 }
 
 // Who may move on the board: the person in a game, at its last position on their turn; in an
@@ -189,9 +232,9 @@ function InputSide(state, shown) {
     return Turn(shown.fen);
 }
 
-// The principal variation as numbered moves in standard notation, each a button that plays
-// the line up to it; it stops at a move it cannot play.
-function ShowPv(fen, pv) {
+// A line of the engine as numbered moves in standard notation, each a button that plays the
+// line up to it (data-line: which of several lines); it stops at a move it cannot play.
+function PvSteps(fen, pv, lineIndex) {
     const line = document.createDocumentFragment();
     let at = fen;
     let ply = PlyOf(fen);
@@ -207,10 +250,10 @@ function ShowPv(fen, pv) {
         button.type = 'button';
         button.className = 'pv-move';
         button.dataset.ply = i;
+        if (lineIndex !== undefined) button.dataset.line = lineIndex;
         button.textContent = move.san;
         line.append(step, ' ');
         at = move.fen;
     }
-    $('pv').replaceChildren(line);
-    $('pv').dataset.uci = pv.join(' ');
+    return line;
 }

@@ -1,11 +1,13 @@
 // web/src/review-panel.js: the review panel: the search for each position chosen and a review
 // of the game's main line asked for or cancelled; rendered from the review's piece of the state,
-// its progress, its evaluation graph (a click goes to the position), what it says of the shown
-// move and the summary per side. The marks on the moves are the move list's.
+// its progress, its evaluation graph (a click goes to the position; a game's own [%eval]s make
+// one without a review), what it says of the shown move, the summary per side and the key
+// moments (a click shows the move). The marks on the moves are the move list's.
 import { ClassifyGame, CpCap, CurveSlope, DefaultLimits, Thresholds } from 'kelvara/review';
 import { ScoreText } from './eval-bar.js';
 import { GraphSvg } from './graph.js';
 import { MoveLabel, SanOf } from './rules.js';
+import { RenderSummary } from './summary-view.js';
 
 // The searches a person can choose: the input's label, its default and bounds, and the
 // engine's limit it makes.
@@ -17,14 +19,6 @@ const Kinds = {
     time: { label: 'Seconds a position', value: 0.5, min: 0.05, max: 60, step: 0.05,
         limits: (value) => ({ movetime: Math.round(value * 1000) }), text: (value) => `${value} s` },
 };
-// The rows of the summary, by the fields of a side's summary.
-const SummaryRows = [
-    { key: 'inaccuracy', label: 'Inaccuracies ?!' },
-    { key: 'mistake', label: 'Mistakes ?' },
-    { key: 'blunder', label: 'Blunders ??' },
-    { key: 'averageCpLoss', label: 'Average centipawn loss' },
-    { key: 'accuracy', label: 'Accuracy' },
-];
 
 const Markup = `
   <h2 id="review-heading">Review</h2>
@@ -49,6 +43,7 @@ const Markup = `
     <thead><tr><td></td><th scope="col">White</th><th scope="col">Black</th></tr></thead>
     <tbody></tbody>
   </table>
+  <ol id="key-moments" aria-label="Key moments" hidden></ol>
   <details id="review-help">
     <summary>How the review works</summary>
     <p>Kelvara searches every position of the game, one after the other, and each move is judged
@@ -95,10 +90,12 @@ export function MountReviewPanel(root, dispatch) {
         dispatch({ type: 'review-start', limits: chosen.limits(amount), text: chosen.text(amount), at: performance.now() });
     });
     $('review-cancel').addEventListener('click', () => dispatch({ type: 'review-cancel' }));
-    $('review-graph').addEventListener('click', (event) => {
-        const column = event.target.closest('[data-index]');
-        if (column) dispatch({ type: 'go-main', index: Number(column.dataset.index) });
-    });
+    for (const id of ['review-graph', 'key-moments']) {
+        $(id).addEventListener('click', (event) => {
+            const target = event.target.closest('[data-index]');
+            if (target) dispatch({ type: 'go-main', index: Number(target.dataset.index) });
+        });
+    }
     return new ReviewView(root);
 }
 
@@ -119,8 +116,9 @@ class ReviewView {
     }
 
     // review: the state's review or null; classes: ReviewClasses(review); line: the main line's
-    // nodes from the root; shown: the index on it of the shown node, -1 when off it.
-    render({ review, classes, line, shown, canStart }) {
+    // nodes from the root; shown: the index on it of the shown node, -1 when off it; stored:
+    // the evaluations the game's comments give, per position of the line, or null.
+    render({ review, classes, line, shown, canStart, stored }) {
         const $ = this.$;
         $('review-start').disabled = !canStart;
         $('review-cancel').disabled = !review?.running;
@@ -129,9 +127,10 @@ class ReviewView {
         $('review-progress-row').hidden = !review;
         this.text('review-status', review?.status ?? '');
         if (!review) {
-            $('review-graph').replaceChildren();
+            if (stored) $('review-graph').innerHTML = GraphSvg({ count: line.length, evaluations: stored, current: shown });
+            else $('review-graph').replaceChildren();
             this.text('review-move', '');
-            this.summary(null);
+            this.summary(null, line);
             return;
         }
         const done = review.evaluations.length;
@@ -142,23 +141,12 @@ class ReviewView {
         const labels = Array.from({ length: review.count }, (_, i) => PositionLabel(line, i, review, classes));
         $('review-graph').innerHTML = GraphSvg({ count: review.count, evaluations: review.evaluations, kinds, labels, current: shown });
         this.text('review-move', shown < 0 ? '' : ShownMove(line, shown, review, classes));
-        this.summary(review.done ? classes : null);
+        this.summary(review.done ? classes : null, line);
     }
 
-    summary(classes) {
-        const table = this.$('review-summary');
-        table.hidden = !classes;
-        const body = table.tBodies[0];
-        body.replaceChildren();
-        if (!classes) return;
-        for (const { key, label } of SummaryRows) {
-            const row = body.insertRow();
-            row.dataset.row = key;
-            const header = row.appendChild(document.createElement('th'));
-            header.scope = 'row';
-            header.textContent = label;
-            for (const side of ['w', 'b']) row.insertCell().textContent = String(classes.sides[side][key]);
-        }
+    summary(classes, line) {
+        RenderSummary(this.$('review-summary'), this.$('key-moments'), classes,
+            (index) => `${MoveLabel(line[index].ply)} ${line[index].san}`);
     }
 }
 

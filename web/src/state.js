@@ -22,7 +22,8 @@
 //     node: node id | null,       the node analysed; what is shown holds for it alone
 //     searching, stopping: bool,  a search wanted; a stop asked for
 //     info: { depth, seldepth, score (White's view), nodes, nps } | null,
-//     pv: [uci], lines: [{ score, depth, pv }] (for several lines), bestMove: uci | '',
+//     pv: [uci], lines: [{ move, score (White's view), depth, pv, nodes }]: of an analysis of
+//     several lines, best first, those of its last depth searched; bestMove: uci | '',
 //     result: '1-0' | '0-1' | '1/2-1/2' for a position with no move, status: text,
 //     stoppedAt: ms of the stop click,
 //   },
@@ -34,15 +35,21 @@
 //   pgnFile: { name, games: [{ tree, headers, number, line }], skipped: [text], chosen } | null,
 //   pgnStatus: text,              what the PGN panel last said
 //   settings: { side, level, time-kind, move-seconds, clock-minutes, increment, scheme, sounds,
-//     orientation },              kept in localStorage (settings.js)
+//     orientation, lines },       kept in localStorage (settings.js)
 //   engine: { ready, name, failed: text, log: [lines] },
 //   check: { id, fen, then: action } | null,   a position waiting for the engine's word on it
 //   checks: number,               the checks asked for, which number each
 //   ask: { question, action } | null,          a question put before an action that ends a game
 //   message: text, fenInvalid: bool,           the alert under the header; the FEN field's mark
-//   features: {},                 the further parts' own pieces, each under its name: openings,
-//                                 drawing, editor, share, summary, material, imported evaluations.
-//                                 They render through render.js's RenderHooks.
+//   features: {                   the study board's own pieces, drawn by study-view.js through
+//                                 render.js's RenderHooks; the drawing is the tree's (its comments'
+//                                 shapes), and the material, the opening shown, the stored
+//                                 evaluations and the summary follow from the game
+//     openings: { table (openings.js) | null, failed: text },   fetched once the engine is ready
+//     editor: { placement, turn, castling, ep (editor.js), tool: 'wq' | … | '' (clear) | null,
+//               status: what the engine said of the position } | null,
+//     link: the address's link the page opened at, until its game is shown or refused | null,
+//   },
 // }
 import { LoadSettings } from './settings.js';
 import { GameTree } from './tree.js';
@@ -67,7 +74,7 @@ export function NewState() {
         ask: null,
         message: '',
         fenInvalid: false,
-        features: {},
+        features: { openings: { table: null, failed: '' }, editor: null, link: null },
     };
 }
 

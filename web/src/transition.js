@@ -1,14 +1,17 @@
 // web/src/transition.js: every change of the page's state, one action at a time. It alone writes
 // the state (the mode above all), so that each change leaves the parts agreeing: the shown node,
 // what the page is doing, the engine's lines, the game against Kelvara and its result.
-import { AnalysisInfo, AnalysisStopped, StartAnalysis } from './analysis.js';
+import { AnalysisInfo, AnalysisLines, AnalysisStopped, StartAnalysis } from './analysis.js';
 import { Clock } from './clock.js';
-import { ReadPgnFile } from './pgn.js';
+import { EditorFen, EditorOf, EmptyPlacement, PlacePiece, WithCastling, WithEnPassant, WithTurn } from './editor.js';
+import { Commands, ReadPgnFile, WithShapes } from './pgn.js';
 import { GameHeaders, GameLimits, PersonSide, SideName } from './play.js';
-import { ReadPosition, Turn } from './rules.js';
+import { ReadPosition, StartFen, Turn } from './rules.js';
+import { SaveSettings } from './settings.js';
+import { SameShapes } from './shapes.js';
+import { ReadLink } from './share-link.js';
 import { NewAnalysis, NewGameState, Shown } from './state.js';
 import { GameTree } from './tree.js';
-import { SaveSettings } from './settings.js';
 
 // The lines of the engine's output the page keeps for its log.
 const LogLines = 12;
@@ -21,6 +24,7 @@ export function Transition(state, action, dispatch) {
         // The engine
         case 'engine-ready':
             Object.assign(state.engine, { ready: true, name: action.name });
+            if (state.features.link !== null) OpenLink(state, { type: 'link', hash: state.features.link });
             return;
         case 'engine-failed':
             state.engine.failed = action.message;
@@ -61,8 +65,10 @@ export function Transition(state, action, dispatch) {
         case 'pv-play': {
             const analysis = state.analysis;
             if (state.mode === 'game' || !tree.node(analysis.node)) return;
+            // The principal variation, or the line of an analysis of several.
+            const pv = action.line === undefined ? analysis.pv : analysis.lines[action.line]?.pv ?? [];
             let node = tree.node(analysis.node);
-            for (const uci of analysis.pv.slice(0, action.plies)) node = Play(state, node, uci) ?? node;
+            for (const uci of pv.slice(0, action.plies)) node = Play(state, node, uci) ?? node;
             Show(state, node);
             return;
         }
@@ -95,6 +101,11 @@ export function Transition(state, action, dispatch) {
             if (state.check?.id !== action.id) return;
             if (state.check.then.type === 'pgn-show') {
                 state.pgnStatus = `The engine refused the game's starting position (${action.reason}): the page keeps its game`;
+            } else if (state.check.then.type === 'editor-set-up') {
+                if (state.features.editor) state.features.editor.status = `The engine refused the position: ${action.reason}`;
+            } else if (state.check.then.type === 'link-show') {
+                state.message = `The link was not opened: the engine refused its position (${action.reason})`;
+                state.features.link = null;
             } else {
                 state.message = `The engine refused the position: ${action.reason}. Still on ${Shown(state).fen}`;
                 state.fenInvalid = true;
@@ -123,6 +134,11 @@ export function Transition(state, action, dispatch) {
             return;
         case 'analysis-info':
             if (state.mode === 'analysis' && state.analysis.node === action.node) AnalysisInfo(state.analysis, tree.node(action.node).fen, action.info);
+            return;
+        case 'analysis-lines':
+            if (state.mode === 'analysis' && state.analysis.node === action.node) {
+                AnalysisLines(state.analysis, tree.node(action.node).fen, action.lines, action.depth);
+            }
             return;
         case 'analysis-stopped':
             if (state.mode !== 'analysis' || state.analysis.node !== action.node) return;
@@ -240,6 +256,8 @@ export function Transition(state, action, dispatch) {
         case 'setting':
             state.settings[action.key] = action.value;
             SaveSettings(state.settings);
+            // An analysis of another number of lines starts again.
+            if (action.key === 'lines' && state.mode === 'analysis') StartAnalysis(state, Shown(state));
             return;
         case 'flip':
             state.settings.orientation = state.settings.orientation === 'w' ? 'b' : 'w';
@@ -248,9 +266,126 @@ export function Transition(state, action, dispatch) {
         case 'message':
             state.message = action.text;
             return;
+
+        // The study board's parts: the openings' table, the drawing, the editor, the link
+        case 'openings-loaded':
+            state.features.openings = { table: action.table, failed: '' };
+            return;
+        case 'openings-failed':
+            state.features.openings.failed = action.message;
+            return;
+        case 'draw': {
+            const node = tree.node(action.node);
+            if (!node || SameShapes(Commands(node.comments).shapes, action.shapes)) return;
+            node.comments = WithShapes(node.comments, action.shapes);
+            ++game.changes;
+            return;
+        }
+        case 'editor-open':
+        case 'editor-tool':
+        case 'editor-square':
+        case 'editor-turn':
+        case 'editor-castling':
+        case 'editor-ep':
+        case 'editor-empty':
+        case 'editor-start':
+        case 'editor-cancel':
+        case 'editor-done':
+            Edit(state, action);
+            return;
+        case 'editor-set-up': {
+            // The engine took it; the rules of the page must too, to play from it.
+            const read = ReadPosition(action.fen);
+            if (read.error) {
+                if (state.features.editor) state.features.editor.status = `Not a position to play from: ${read.error}`;
+                return;
+            }
+            state.features.editor = null;
+            Transition(state, { type: 'set-up', fen: read.fen }, dispatch);
+            return;
+        }
+        case 'link':
+            // The address the page opened at waits for the engine.
+            if (state.engine.ready) OpenLink(state, action);
+            else state.features.link = action.hash;
+            return;
+        case 'link-show': {
+            state.features.link = null;
+            LeaveGame(state, 'Game left for the link');
+            const { fen, moves, shown } = action.link;
+            const linked = new GameTree(fen);
+            const nodes = [linked.root];
+            for (const uci of moves) nodes.push(linked.play(nodes.at(-1), uci));
+            const opened = NewGameState(linked);
+            opened.shown = nodes[shown].id;
+            LoadGame(state, opened);
+            return;
+        }
         default:
             throw new Error(`no such action: ${action.type}`);
     }
+}
+
+// The changes of the editor's position, each giving the editor as it becomes.
+const Edits = {
+    'editor-tool': (editor, { piece }) => ({ ...editor, tool: piece }),
+    // Before a piece or Clear is chosen, a click on the board changes nothing.
+    'editor-square': (editor, { square }) => (editor.tool === null ? editor : PlacePiece(editor, square, editor.tool || null)),
+    'editor-turn': (editor, { turn }) => WithTurn(editor, turn),
+    'editor-castling': (editor, { right, on }) => WithCastling(editor, right, on),
+    'editor-ep': (editor, { square }) => WithEnPassant(editor, square),
+    'editor-empty': (editor) => ({ ...editor, placement: EmptyPlacement, castling: '', ep: '-' }),
+    'editor-start': (editor) => ({ ...EditorOf(StartFen), tool: editor.tool }),
+};
+
+// The board editor. It opens on the shown position when the engine is free to check the
+// position it ends with, and the analysis stops meanwhile: the board is the editor's. What the
+// engine said of the last position asked goes with the next change.
+function Edit(state, action) {
+    const features = state.features;
+    const editor = features.editor;
+    if (action.type === 'editor-open') {
+        if (!state.engine.ready || editor || state.mode === 'game' || state.mode === 'review') return;
+        features.editor = { ...EditorOf(Shown(state).fen), tool: null, status: '' };
+        if (state.mode === 'analysis') {
+            state.analysis = NewAnalysis(null);
+            SetMode(state, 'idle');
+        }
+    } else if (!editor) {
+        return;
+    } else if (action.type === 'editor-cancel') {
+        features.editor = null;
+    } else if (action.type === 'editor-done') {
+        const fen = EditorFen(editor);
+        state.check = { id: ++state.checks, fen, then: { type: 'editor-set-up', fen } };
+    } else {
+        features.editor = { ...Edits[action.type](editor, action), status: '' };
+    }
+}
+
+// A link opened, or a step back or forward through the links shown: a line the tree has already
+// is shown in it, so that nothing of the game is lost; another becomes the page's game once the
+// engine has taken its position. The address without a link is the start position's.
+function OpenLink(state, action) {
+    const link = ReadLink(action.hash) ?? { fen: StartFen, moves: [], shown: 0 };
+    if (link.error) {
+        state.message = `The link was not opened: ${link.error}`;
+        state.features.link = null;
+        return;
+    }
+    const tree = state.game.tree;
+    if (tree.startFen === link.fen) {
+        const nodes = [tree.root];
+        for (const uci of link.moves) nodes.push(nodes.at(-1)?.children.find((child) => child.uci === uci));
+        if (nodes.at(-1)) {
+            state.features.link = null;
+            Show(state, nodes[link.shown]);
+            return;
+        }
+    }
+    if (Ask(state, action, 'End the game against Kelvara to open the link?')) return;
+    state.features.link = action.hash;
+    state.check = { id: ++state.checks, fen: link.fen, then: { type: 'link-show', link } };
 }
 
 // The one place the mode changes.

@@ -105,6 +105,6 @@ test('the key moments: the costliest classed moves, at most five, in the order o
     assert.ok(moves.slice(0, 7).every((move) => move.kind), JSON.stringify(moves));
     assert.deepEqual(keyMoments.map((moment) => [moment.index, moment.side]),
         [[3, 'w'], [4, 'b'], [5, 'w'], [6, 'b'], [7, 'w']]);
-    assert.equal(keyMoments[4].kind, moves[6].kind);
+    assert.deepEqual([keyMoments[4].kind, keyMoments[4].mark], [moves[6].kind, moves[6].mark]);
     assert.deepEqual(ClassifyGame([{ cp: 0 }, { cp: 10 }], 'w').keyMoments, []);
 });

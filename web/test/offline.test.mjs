@@ -1,7 +1,7 @@
 // web/test/offline.test.mjs: the page offline and installed, in headless Chromium: after one
-// visit the page and its engine start with the server gone; a new build replaces the kept one
-// at the next visit; the browser finds the page installable. A copy of the built page is served,
-// so that it can be rebuilt here.
+// visit the page, its engine and its openings start with the server gone; a new build replaces
+// the kept one at the next visit; the browser finds the page installable. A copy of the built
+// page is served, so that it can be rebuilt here.
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -94,6 +94,8 @@ test('after one visit the page and its engine start offline, and a new build rep
     await page.reload();
     await Ready(page);
     assert.equal(await page.textContent('#engine-status'), `${EngineName} is ready`);
+    // The openings' table, fetched after the engine, comes from the cache too.
+    await page.waitForFunction(() => document.getElementById('opening').dataset.loaded === 'true');
 
     // A new build: the next visit shows it, and its files replace the kept ones.
     await StartServer();

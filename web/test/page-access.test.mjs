@@ -10,23 +10,33 @@ import { ItalianFen, OpenPage, StartAnalysis, UseBrowser } from './page-helpers.
 const shared = UseBrowser();
 const AxeScript = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
-const Screens = [
-    { width: 1280, height: 800, colorScheme: 'light' },
-    { width: 390, height: 844, colorScheme: 'dark' },
-];
+const Screens = [1280, 390].flatMap((width) => ['light', 'dark'].map((colorScheme) =>
+    ({ width, height: width === 390 ? 844 : 800, colorScheme })));
 
 for (const screen of Screens) {
     test(`an audit finds no serious or critical violation at ${screen.width} px, ${screen.colorScheme}`, async (t) => {
         const page = await OpenPage(t, shared, screen);
+        await page.selectOption('#lines', '3');
         await StartAnalysis(page, ItalianFen, 6);
+        await page.waitForSelector('#lines-list li:nth-child(3)');
         await page.click('#moves-heading');
+        // Every panel that folds is open, with what it holds.
+        for (const summary of await page.locator('details > summary').all()) await summary.click();
+        await page.waitForFunction(() => document.getElementById('engine-log').textContent.includes('info depth'));
         await page.addScriptTag({ path: AxeScript });
-        const results = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
-        const grave = results.violations.filter((violation) => ['serious', 'critical'].includes(violation.impact))
-            .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
-        assert.deepEqual(grave, []);
-        // The audit ran its rules on the page.
-        assert.ok(results.passes.length > 0);
+        const Audit = async () => {
+            const results = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
+            const grave = results.violations.filter((violation) => ['serious', 'critical'].includes(violation.impact))
+                .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+            assert.deepEqual(grave, []);
+            // The audit ran its rules on the page.
+            assert.ok(results.passes.length > 0);
+        };
+        await Audit();
+        // And with the board editor open.
+        await page.click('#editor-open');
+        await page.click('#editor-panel button[data-piece=wq]');
+        await Audit();
     });
 }
 

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { Chess } from 'chess.js';
 import {
-    AssertLegal, BoardPlacement, ClickSquare, ItalianFen, OpenPage, StartAnalysis, UseBrowser,
+    AssertLegal, BoardPlacement, ClickSquare, ItalianFen, OpenPage, PlayByClicks, StartAnalysis, UseBrowser,
     WaitForDepth,
 } from './page-helpers.mjs';
 
@@ -16,21 +16,6 @@ const Placement = (fen) => fen.split(' ')[0];
 const MoveListText = (page) => page.$$eval('#moves button.move', (buttons) => buttons.map((b) => b.textContent).join(' '));
 const MarkedSquares = (page, type) => page.$$eval(`#board .markers use.${type}`,
     (uses) => uses.map((use) => use.parentNode.dataset.square).sort().join(' '));
-
-// Plays the moves by clicks, each once the board stands still after the one before: the board
-// takes no click while a piece moves.
-async function PlayByClicks(page, moves) {
-    const Count = () => page.evaluate(() => document.getElementById('moves').dataset.uci.split(' ').filter(Boolean).length);
-    for (const move of moves) {
-        await BoardPlacement(page);
-        const before = await Count();
-        await ClickSquare(page, move.slice(0, 2));
-        await ClickSquare(page, move.slice(2, 4));
-        await page.waitForFunction((count) =>
-            document.getElementById('moves').dataset.uci.split(' ').filter(Boolean).length > count, before, { timeout: 5000 });
-    }
-    await BoardPlacement(page);
-}
 
 test('an analysis shows the bar, the arrow and the line; a move of the line steps into it', async (t) => {
     const page = await OpenPage(t, shared);

@@ -30,11 +30,11 @@ export function UseBrowser() {
     return shared;
 }
 
-// A fresh page with its own engine, ready for input, in a browser context that prepare may
-// set up first. Whatever the page throws or logs as an error or a warning fails the test;
-// page.problems lists them as they come.
+// A fresh page with its own engine, ready for input, at the page's address with `at` after it
+// (a link's fragment), in a browser context that prepare may set up first. Whatever the page
+// throws or logs as an error or a warning fails the test; page.problems lists them as they come.
 export async function OpenPage(t, shared,
-    { width = 1280, height = 800, colorScheme = 'light', prepare = async () => {} } = {}) {
+    { width = 1280, height = 800, colorScheme = 'light', at = '', prepare = async () => {} } = {}) {
     const context = await shared.browser.newContext({ viewport: { width, height }, colorScheme });
     t.after(() => context.close());
     await prepare(context);
@@ -46,7 +46,7 @@ export async function OpenPage(t, shared,
     });
     t.after(() => assert.deepEqual(problems, [], 'the page logged errors or warnings'));
     page.problems = problems;
-    await page.goto(shared.address);
+    await page.goto(shared.address + at);
     await page.waitForSelector('body[data-engine=ready]', { timeout: 15000 });
     return page;
 }
@@ -92,6 +92,21 @@ export async function BoardPlacement(page) {
         if (now === last) return now;
         last = now;
     }
+}
+
+// Plays the moves by clicks, each once the board stands still after the one before: the board
+// takes no click while a piece moves.
+export async function PlayByClicks(page, moves) {
+    const Count = () => page.evaluate(() => document.getElementById('moves').dataset.uci.split(' ').filter(Boolean).length);
+    for (const move of moves) {
+        await BoardPlacement(page);
+        const before = await Count();
+        await ClickSquare(page, move.slice(0, 2));
+        await ClickSquare(page, move.slice(2, 4));
+        await page.waitForFunction((count) =>
+            document.getElementById('moves').dataset.uci.split(' ').filter(Boolean).length > count, before, { timeout: 5000 });
+    }
+    await BoardPlacement(page);
 }
 
 export async function AnalysisDepth(page) {

@@ -200,7 +200,7 @@ test('of two games the first is loaded; a PGN that is none, or from a position t
     await AssertShows(page, Placement(['e4', 'e5', 'Nf3']).placement);
 });
 
-test('a review started during a game asks first, then ends the game and reviews it; its PGN has the headers of the game', async (t) => {
+test('a review started during a game asks first, then ends the game and reviews it; its PGN has the headers of the game and its opening', async (t) => {
     const page = await OpenPage(t, shared);
     await page.selectOption('#side', 'w');
     await page.click('#new-game');
@@ -219,5 +219,5 @@ test('a review started during a game asks first, then ends the game and reviews 
     assert.equal(await page.isDisabled('#resign'), true);
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('#pgn-download')]);
     const pgn = await readFile(await download.path(), 'utf8');
-    assert.match(pgn, /^\[Event "Game against Kelvara"\]\n\[Site "\?"\]\n\[Date "\d{4}\.\d\d\.\d\d"\]\n\[Round "\?"\]\n\[White "Player"\]\n\[Black "Kelvara"\]\n\[Result "\*"\]\n\[TimeControl "[^"]+"\]\n\n1\. e4 \{ \[%eval -?\d+\.\d\d\] \} 1\.\.\. \S+ \{ \[%eval -?\d+\.\d\d\] \} \*\n$/);
+    assert.match(pgn, /^\[Event "Game against Kelvara"\]\n\[Site "\?"\]\n\[Date "\d{4}\.\d\d\.\d\d"\]\n\[Round "\?"\]\n\[White "Player"\]\n\[Black "Kelvara"\]\n\[Result "\*"\]\n\[TimeControl "[^"]+"\]\n\[ECO "[A-E]\d\d"\]\n\[Opening "[^"]+"\]\n\n1\. e4 \{ \[%eval -?\d+\.\d\d\] \} 1\.\.\. \S+ \{ \[%eval -?\d+\.\d\d\] \} \*\n$/);
 });
