@@ -2,8 +2,9 @@
 // squares and buttons, keys, FENs and PGNs good and bad, games started, taken back and resigned,
 // reviews started and cancelled — with the page's agreement checked after each: the board shows
 // the shown position, the status fits what the page is doing, nothing is logged as an error or
-// a warning, and the engine still answers. STORM_SEED=n replays a storm; STORM_ACTIONS sets its
-// length.
+// a warning, and the engine still answers. The suite runs the storm of one seed, so that a run
+// fails only for the page; STORM_SEED=n replays (or tries) another, STORM_SEED=random takes one
+// at random; STORM_ACTIONS sets its length.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
@@ -11,7 +12,9 @@ import { Chess } from 'chess.js';
 import { ClickSquare, EndgameFen, ItalianFen, OpenPage, PlacementNow, StartAnalysis, UseBrowser } from './page-helpers.mjs';
 
 const shared = UseBrowser();
-const Seed = Number(process.env.STORM_SEED ?? Math.floor(Math.random() * 2 ** 31));
+const SuiteSeed = 20270105;
+const Seed = process.env.STORM_SEED === 'random' ? Math.floor(Math.random() * 2 ** 31)
+    : Number(process.env.STORM_SEED ?? SuiteSeed);
 const Actions = Number(process.env.STORM_ACTIONS ?? 300);
 const Pgn = (name) => readFileSync(new URL(`data/${name}`, import.meta.url), 'utf8');
 const Files = 'abcdefgh';
@@ -71,7 +74,12 @@ function Action(random, page) {
             // The promotion's dialog: a piece chosen, or the dialog cancelled by a click on the
             // board beside it.
             const piece = random.pick(['q', 'r', 'b', 'n', '']);
-            await page.locator('#board .promotion-dialog-button-group').first().waitFor({ timeout: 2000 });
+            const dialog = page.locator('#board .promotion-dialog-button-group').first();
+            if (!await dialog.waitFor({ timeout: 2000 }).then(() => true, () => false)) {
+                // Kelvara moved between the reading of the position and the clicks.
+                assert.notEqual(await page.getAttribute('#moves', 'data-fen'), fen, 'a promotion showed no dialog');
+                return `${from}${to}, the position changed first`;
+            }
             if (piece) await page.click(`#board .promotion-dialog-button-group[data-piece$=${piece}]`);
             else await ClickSquare(page, 'd4');
             return `${from}${to}${piece || ' cancelled'}`;
