@@ -282,14 +282,14 @@ web:
 	emcmake cmake --preset web >/dev/null
 	cmake --build build/web-engine --target kelvara kelvara-asyncify
 	@$(MAKE) --no-print-directory web/node_modules/.package-lock.json
-	node web/build.mjs $(WEB_DIR)
+	node web/tools/build.mjs $(WEB_DIR)
 
 # npm leaves its own copy of the lock file in the folder it installed.
 web/node_modules/.package-lock.json: web/package-lock.json
 	cd web && npm ci --no-audit --no-fund
 
 serve: web
-	PORT=$(PORT) node web/serve.mjs $(WEB_DIR)
+	PORT=$(PORT) node web/tools/serve.mjs $(WEB_DIR)
 
 test-web:
 	@$(SETUP) test-web

@@ -5,7 +5,7 @@ import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { EngineVersion } from '../pack.mjs';
+import { EngineVersion } from '../tools/pack.mjs';
 
 export const Module = join(dirname(fileURLToPath(import.meta.url)), '../../build/web/kelvara.js');
 // The engine's name as it announces itself, with the version from the one place it is written.

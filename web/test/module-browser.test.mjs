@@ -8,8 +8,8 @@ import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { ModuleFiles } from '../pack.mjs';
-import { Serve } from '../serve.mjs';
+import { ModuleFiles } from '../tools/pack.mjs';
+import { Serve } from '../tools/serve.mjs';
 import { OpenPage, Root, UseBrowser } from './page-helpers.mjs';
 
 const BenchTotal = 4426544;

@@ -8,9 +8,9 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { LaunchChromium, LaunchChromiumProfile } from '../chromium.mjs';
-import { BuildHash, WriteServiceWorker } from '../offline.mjs';
-import { Serve } from '../serve.mjs';
+import { LaunchChromium, LaunchChromiumProfile } from '../tools/chromium.mjs';
+import { BuildHash, WriteServiceWorker } from '../tools/service-worker-writer.mjs';
+import { Serve } from '../tools/serve.mjs';
 import { EngineName } from './engine-process.mjs';
 
 const Built = join(dirname(fileURLToPath(import.meta.url)), '../../build/web');

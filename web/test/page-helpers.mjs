@@ -6,8 +6,8 @@ import { dirname, join } from 'node:path';
 import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { Chess } from 'chess.js';
-import { LaunchChromium } from '../chromium.mjs';
-import { Serve } from '../serve.mjs';
+import { LaunchChromium } from '../tools/chromium.mjs';
+import { Serve } from '../tools/serve.mjs';
 
 export const Root = join(dirname(fileURLToPath(import.meta.url)), '../../build/web');
 // Positions the tests set up: the Italian game after 3.Bc4 (Black to move) and a king and pawn

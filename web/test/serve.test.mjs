@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
-import { ChooseEncoding, Serve } from '../serve.mjs';
+import { ChooseEncoding, Serve } from '../tools/serve.mjs';
 
 const Page = '<!doctype html><title>page</title>' + '<p>a line of the page</p>'.repeat(200);
 const Wasm = Buffer.alloc(4096, 7);

@@ -1,11 +1,11 @@
-// web/icons.mjs: renders the page's icon, web/icons/icon.svg, as the PNG sizes that an
-// installed web app needs, with headless Chromium: node web/icons.mjs after a change to it.
+// web/tools/icons.mjs: renders the page's icon, web/icons/icon.svg, as the PNG sizes that an
+// installed web app needs, with headless Chromium: node web/tools/icons.mjs after a change to it.
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { LaunchChromium } from './chromium.mjs';
 
-const folder = join(dirname(fileURLToPath(import.meta.url)), 'icons');
+const folder = join(dirname(fileURLToPath(import.meta.url)), '../icons');
 const svg = readFileSync(join(folder, 'icon.svg'), 'utf8');
 const browser = await LaunchChromium();
 for (const size of [192, 512]) {

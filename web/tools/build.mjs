@@ -1,4 +1,4 @@
-// web/build.mjs: builds the page into the folder given (build/web, where the engine's build
+// web/tools/build.mjs: builds the page into the folder given (build/web, where the engine's build
 // left the modules, kelvara.js and kelvara-asyncify.js, each with its .wasm): esbuild bundles the
 // page's script with chessops, cm-chessboard and the kelvara package, and its styles with the
 // board's; the page, its manifest and icons and the board's sprites are copied, and the service
@@ -9,14 +9,15 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { WriteServiceWorker } from './offline.mjs';
+import { WriteServiceWorker } from './service-worker-writer.mjs';
 import { ModuleFiles, PackEngine } from './pack.mjs';
-import { OpeningsFile, TrimOpenings } from './src/openings.js';
+import { OpeningsFile, TrimOpenings } from '../src/openings.js';
 
-const source = dirname(fileURLToPath(import.meta.url));
+// The web folder, above this one.
+const source = join(dirname(fileURLToPath(import.meta.url)), '..');
 const target = process.argv[2];
 if (!target) {
-    console.error('usage: node web/build.mjs OUTPUT_FOLDER');
+    console.error('usage: node web/tools/build.mjs OUTPUT_FOLDER');
     process.exit(2);
 }
 // The package's script starts a module from beside itself, so beside the bundle.

@@ -1,4 +1,4 @@
-// web/serve.mjs: serves the built page and engine module on the loopback address, for `make
+// web/tools/serve.mjs: serves the built page and engine module on the loopback address, for `make
 // serve` and the page's tests. The module needs no special headers: it uses no shared memory.
 // Each file goes out compressed as the browser accepts it (brotli, else gzip), with a tag of
 // its content, so that a browser that has it asks only whether it changed.

@@ -1,4 +1,4 @@
-// web/pack.mjs: packs the kelvara npm package into the folder given, where the engine's build
+// web/tools/pack.mjs: packs the kelvara npm package into the folder given, where the engine's build
 // left the modules (kelvara.js and kelvara-asyncify.js, each with its .wasm): web/package's files
 // and the modules are put together in a folder of their own and `npm pack` makes
 // kelvara-<version>.tgz of them. The package's one door to chessops, chess.mjs, goes in with
@@ -10,7 +10,8 @@ import { dirname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { buildSync } from 'esbuild';
 
-const source = dirname(fileURLToPath(import.meta.url));
+// The web folder, above this one.
+const source = join(dirname(fileURLToPath(import.meta.url)), '..');
 export const ModuleFiles = ['kelvara.js', 'kelvara.wasm', 'kelvara-asyncify.js', 'kelvara-asyncify.wasm'];
 const Bundled = 'chess.mjs';
 

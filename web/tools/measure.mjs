@@ -1,11 +1,11 @@
-// web/measure.mjs: the WebAssembly build's figures, in one run: the bench speed of its modules
+// web/tools/measure.mjs: the WebAssembly build's figures, in one run: the bench speed of its modules
 // under Node and in headless Chromium, cold (a new worker sent bench at once) and the page's way
 // (a worker warmed by a few searches first, then sent bench by message), against native engines
 // and against an older build, in alternating rounds; the time from navigation to the page's
 // ready engine with each of its two modules; the time from a click on Stop to the page's
 // answer; and the size of what the page downloads.
 //
-// Usage: node web/measure.mjs [--rounds N] [--loads N] [--stops N] [--before FOLDER]
+// Usage: node web/tools/measure.mjs [--rounds N] [--loads N] [--stops N] [--before FOLDER]
 //     [NATIVE_ENGINE ...]
 // after `make web`; each native engine is a path to a binary (build/release/kelvara, say), and
 // FOLDER an older build/web, whose kelvara.js is measured beside this build's. A count of 0
@@ -18,7 +18,7 @@ import { gzipSync } from 'node:zlib';
 import { LaunchChromium } from './chromium.mjs';
 import { Serve } from './serve.mjs';
 
-const Root = join(dirname(fileURLToPath(import.meta.url)), '../build/web');
+const Root = join(dirname(fileURLToPath(import.meta.url)), '../../build/web');
 const options = { rounds: 7, loads: 9, stops: 20, before: '' };
 const natives = [];
 for (let i = 2; i < process.argv.length; ++i) {

@@ -1,4 +1,4 @@
-// web/chromium.mjs: headless Chromium for the page's tests and measurements: the one that
+// web/tools/chromium.mjs: headless Chromium for the page's tests and measurements: the one that
 // CHROMIUM names, else the one on PATH, started without connections of its own, since the
 // machine may have no network.
 import { spawnSync } from 'node:child_process';
