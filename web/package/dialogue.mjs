@@ -60,7 +60,7 @@ export function ParseInfo(line) {
 
 // The "position" command for a FEN, 'startpos', or { fen, moves }. The FEN's fields are
 // joined by single spaces, so that no line break or doubled space reaches the engine.
-export function PositionCommand(position) {
+function PositionCommand(position) {
     const { fen, moves = [] } = typeof position === 'string' ? { fen: position } : position ?? {};
     if (typeof fen !== 'string') throw new TypeError('the position needs a FEN text or "startpos"');
     const fields = fen.trim().split(/\s+/).filter((field) => field !== '');
@@ -73,7 +73,7 @@ export function PositionCommand(position) {
 }
 
 // The "go" command for the limits; with none it is an analysis that runs until stopped.
-export function GoCommand(limits = {}) {
+function GoCommand(limits = {}) {
     const words = ['go'];
     for (const name of Limits) {
         const value = limits[name];

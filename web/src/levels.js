@@ -3,7 +3,7 @@
 // looks one move ahead to full strength, where the time control alone bounds the search.
 // Every level also keeps to the time control, whichever limit comes first.
 
-export const Levels = [
+const Levels = [
     { id: '1', name: '1 — beginner (depth 1)', limits: { depth: 1 } },
     { id: '2', name: '2 — depth 2', limits: { depth: 2 } },
     { id: '3', name: '3 — depth 3', limits: { depth: 3 } },

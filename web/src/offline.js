@@ -1,6 +1,6 @@
 // web/src/offline.js: registers the page's service worker (sw.js, which
-// web/tools/service-worker-writer.mjs writes at build time), which keeps the page and the engine for use offline. A page that has
-// one asks the server for a newer build at each visit.
+// web/tools/service-worker-writer.mjs writes at build time), which keeps the page and the
+// engine for use offline. A page that has one asks the server for a newer build at each visit.
 export async function KeepForOffline() {
     if (!('serviceWorker' in navigator)) return;
     let registration;

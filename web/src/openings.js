@@ -6,7 +6,7 @@ export const OpeningsFile = 'openings.json';
 // A position is named by its placement, side to move and castling rights: the classification
 // writes an en passant square after every double step, where a FEN put in its one form writes
 // it only when a capture can use it, and the move counters name no position.
-export function OpeningKey(fen) {
+function OpeningKey(fen) {
     return fen.split(' ').slice(0, 3).join(' ');
 }
 

@@ -96,7 +96,7 @@ function GameLabel({ number, headers }) {
 
 // The game's PGN, with the review's evaluation after each move it reviewed, and the class and
 // the better move on the moves that lost.
-export function GamePgn(state) {
+function GamePgn(state) {
     const tree = state.game.tree;
     const line = tree.line(tree.root);
     const usable = state.review?.done && state.review.key === tree.mainLineKey() ? state.review : null;
@@ -129,7 +129,7 @@ export function GamePgn(state) {
 
 // "White-Black-2026.12.31.pgn", from what the headers know; letters of any script stay, what
 // a file name cannot hold becomes "_".
-export function FileName(headers) {
+function FileName(headers) {
     const parts = [headers.get('White'), headers.get('Black'), headers.get('Date')]
         .filter((part) => part && !/^[?.]*$/.test(part))
         .map((part) => part.replace(/[^\p{L}\p{N}.-]+/gu, '_'));

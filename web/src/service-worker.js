@@ -1,9 +1,10 @@
 // web/src/service-worker.js: keeps the page and the engine for use offline.
-// web/tools/service-worker-writer.mjs writes the build's files (Files) and a hash of their content (Build) in front of it, into
-// sw.js. Each build has a cache of its own, filled whole at install; the page's requests go to
-// the network and fall back to that cache, so that online the page and the engine come from
-// the server as one build, and offline from the cache as one build. A new build's worker
-// takes over at once and deletes the caches of the older ones.
+// web/tools/service-worker-writer.mjs writes the build's files (Files) and a hash of their
+// content (Build) in front of it, into sw.js. Each build has a cache of its own, filled whole
+// at install; the page's requests go to the network and fall back to that cache, so that
+// online the page and the engine come from the server as one build, and offline from the
+// cache as one build. A new build's worker takes over at once and deletes the caches of the
+// older ones.
 const CacheName = `kelvara-${Build}`;
 
 self.addEventListener('install', (event) => {

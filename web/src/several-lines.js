@@ -4,7 +4,7 @@
 
 // Deeper than a page's analysis gets in any time a person waits; it ends a search of a
 // position with few moves, where each depth is quick.
-export const MaxLinesDepth = 99;
+const MaxLinesDepth = 99;
 
 // Analyses the position with `count` lines, a depth at a time, while stopped() is false;
 // onLines(lines, depth) gets each depth's lines. Resolves to the last complete depth's answer

@@ -109,6 +109,16 @@ export async function PlayByClicks(page, moves) {
     await BoardPlacement(page);
 }
 
+// Starts a game on the clock with the person as White: the minutes each side has and the
+// seconds added after each move.
+export async function StartClockGame(page, minutes, increment) {
+    await page.selectOption('#side', 'w');
+    await page.selectOption('#time-kind', 'clock');
+    await page.fill('#clock-minutes', String(minutes));
+    await page.fill('#increment', String(increment));
+    await page.click('#new-game');
+}
+
 export async function AnalysisDepth(page) {
     return Number((await page.textContent('#depth')).split('/')[0]) || 0;
 }

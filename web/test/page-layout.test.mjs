@@ -4,7 +4,7 @@
 // schemes.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { OpenPage, UseBrowser } from './page-helpers.mjs';
+import { OpenPage, StartClockGame, UseBrowser } from './page-helpers.mjs';
 
 const shared = UseBrowser();
 
@@ -17,11 +17,7 @@ const OnScreen = (page, selector) => page.evaluate((wanted) => {
 for (const { width, height } of [{ width: 390, height: 844 }, { width: 1280, height: 800 }]) {
     test(`${width} px: a 3+2 game shows the board, its clocks and "Your move" together, the clocks by the board`, async (t) => {
         const page = await OpenPage(t, shared, { width, height });
-        await page.selectOption('#side', 'w');
-        await page.selectOption('#time-kind', 'clock');
-        await page.fill('#clock-minutes', '3');
-        await page.fill('#increment', '2');
-        await page.click('#new-game');
+        await StartClockGame(page, 3, 2);
         await page.waitForFunction(() => document.getElementById('game-status').textContent === 'Your move');
         for (const selector of ['#board', '#clocks', '#game-status']) {
             assert.equal(await OnScreen(page, selector), true, `${selector} is off the screen`);

@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import { readFile } from 'node:fs/promises';
 import {
     AnalysisDepth, AssertLegal, BoardPlacement, ClickSquare, EndgameFen, ItalianFen, OpenPage, StartAnalysis,
-    UseBrowser, WaitForDepth,
+    StartClockGame, UseBrowser, WaitForDepth,
 } from './page-helpers.mjs';
 
 const shared = UseBrowser();
@@ -17,11 +17,7 @@ const RefusedFen = 'k7/8/8/8/8/PPPPPPPP/PPPPPPPP/K7 w - - 0 1';
 
 test('the clock flags the person the moment their time runs out, before any move', async (t) => {
     const page = await OpenPage(t, shared);
-    await page.selectOption('#side', 'w');
-    await page.selectOption('#time-kind', 'clock');
-    await page.fill('#clock-minutes', '0.02');
-    await page.fill('#increment', '0');
-    await page.click('#new-game');
+    await StartClockGame(page, 0.02, 0);
     await page.waitForFunction(() => document.getElementById('game-status').textContent === 'Your move');
     // 1.2 s on the clock: the loss comes within a tick of it, with no move made.
     await page.waitForFunction(() => document.body.dataset.game === 'over', null, { timeout: 3000 });
@@ -112,11 +108,7 @@ test('a finished game\'s result, status and clocks go once its main line changes
         return (await readFile(await download.path(), 'utf8')).match(/^\[Result "(.*)"\]$/m)[1];
     };
     const FlagGame = async () => {
-        await page.selectOption('#side', 'w');
-        await page.selectOption('#time-kind', 'clock');
-        await page.fill('#clock-minutes', '0.02');
-        await page.fill('#increment', '0');
-        await page.click('#new-game');
+        await StartClockGame(page, 0.02, 0);
         await page.waitForFunction(() => document.body.dataset.game === 'over', null, { timeout: 3000 });
         assert.equal(await page.textContent('#game-status'), 'Black wins on time');
         assert.equal(await Result(), '0-1');

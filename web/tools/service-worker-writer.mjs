@@ -1,6 +1,7 @@
 // web/tools/service-worker-writer.mjs: writes the page's service worker, sw.js, into the built
-// page's folder: the worker of web/src/service-worker.js with the list of the page's files and a hash of their
-// content, so that every build that changes a file is a new worker with a cache of its own.
+// page's folder: the worker of web/src/service-worker.js with the list of the page's files and
+// a hash of their content, so that every build that changes a file is a new worker with a
+// cache of its own.
 import { createHash } from 'node:crypto';
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative, sep } from 'node:path';
