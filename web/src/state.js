@@ -27,7 +27,7 @@
 //     result: '1-0' | '0-1' | '1/2-1/2' for a position with no move, status: text,
 //     stoppedAt: ms of the stop click,
 //   },
-//   review: {                     the review of the main line (review-panel.js, review.js)
+//   review: {                     the review of the main line (review-panel.js, kelvara/review)
 //     key: the main line reviewed, startFen, moves, count, limits, text,
 //     evaluations: [White's view per position], bestMoves: [uci per position],
 //     running, cancelled, done: bool, outcome: 'done' | 'cancelled' | 'failed', status: text,
