@@ -1,7 +1,6 @@
 // web/src/settings.js: what a person chose, kept in localStorage so that the page opens as they
 // left it: the level, the time control, the side, the board's orientation, the scheme, the
-// sounds and the engine's lines shown. Form controls are bound by id; values that no longer fit
-// fall back to the defaults.
+// sounds and the engine's lines shown. Form controls are bound by id; values that no longer fit fall back to the defaults.
 
 const Key = 'kelvara.settings';
 
