@@ -13,12 +13,6 @@ namespace {
 
 // Mate scores lie beyond MateBound, so a mate is at most this many moves away.
 constexpr int MaxMateMoves = (MateScore - MateBound - 1) / 2;
-// Whether the game ends in a draw at the position: by the fifty-move rule or because neither
-// side can mate.
-bool DrawnByRule(const Position& position) {
-    return position.halfmoveClock >= FiftyMoveLimit || IsDeadPosition(position);
-}
-
 // The words that a GUI reads as the start of an engine message.
 constexpr std::string_view ProtocolWords[] = {
     "id", "uciok", "readyok", "bestmove", "copyprotection", "registration", "info", "option"};
@@ -65,7 +59,7 @@ const char* AnswerFault(std::string_view rest, const Position& searched,
     if (Field(rest) != "ponder") return "bestmove: only a ponder move may follow";
     UndoRecord undo;
     PlayMove(position, answer, undo);
-    if (DrawnByRule(position)) return "bestmove: a ponder move after the game is drawn";
+    if (IsDrawnByRule(position)) return "bestmove: a ponder move after the game is drawn";
     return LegalMoveOfText(position, Field(rest)) != NoMove && rest.empty()
                ? nullptr
                : "bestmove: the ponder move is illegal";
@@ -136,7 +130,7 @@ const char* DepthLineFault(std::string_view rest, const Position& searched,
     Position& position = Scratch(searched);
     int plies = 0;
     while (!rest.empty()) {
-        if (plies > 0 && DrawnByRule(position))
+        if (plies > 0 && IsDrawnByRule(position))
             return "info depth: the pv goes on after the game is drawn";
         const Move move = LegalMoveOfText(position, Field(rest));
         if (move == NoMove) return "info depth: the pv holds an illegal move";

@@ -807,8 +807,12 @@ bool IsDeadPosition(const Position& position) {
     return knights == 0 && ((bishops & LightSquares) == 0 || (bishops & DarkSquares) == 0);
 }
 
+bool IsDrawnByRule(const Position& position) {
+    return position.halfmoveClock >= FiftyMoveLimit || IsDeadPosition(position);
+}
+
 // The line is played on the position and taken back: the move after which the game is over
-// by the fifty-move rule or by a dead position ends it.
+// by a rule ends it.
 int MovesBeforeGameEnd(Position& position, const PvLine& line) {
     UndoRecord undo[PvCapacity];
     int played = 0;
@@ -816,7 +820,7 @@ int MovesBeforeGameEnd(Position& position, const PvLine& line) {
     while (played < line.count && !over) {
         PlayMove(position, line.moves[played], undo[played]);
         ++played;
-        over = position.halfmoveClock >= FiftyMoveLimit || IsDeadPosition(position);
+        over = IsDrawnByRule(position);
     }
     for (int i = played - 1; i >= 0; --i) UnmakeMove(position.sideToMove ^ 1, position, undo[i]);
     return played;

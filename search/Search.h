@@ -193,6 +193,9 @@ bool IsPassedPawnPush(const Position& position, Move move);
 // Whether neither side can ever mate: no pawn, rook or queen, and either at most one knight
 // and no bishop, or no knight and bishops on squares of one colour only.
 bool IsDeadPosition(const Position& position);
+// Whether the game is over at the position by a rule of the reports: the fifty-move rule (the
+// halfmove clock at 100 or more) or a dead position.
+bool IsDrawnByRule(const Position& position);
 // The number of moves of the line, from the position, that the game can still see: the line
 // ends with the move after which the game is drawn, by the fifty-move rule (the halfmove clock
 // reaching 100; pawn moves and captures reset it) or by a dead position, as it ends at a mate.

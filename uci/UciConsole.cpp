@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "board/fen.h"
 #include "platform/Platform.h"
 
 namespace kelvara {
@@ -107,14 +108,14 @@ std::string TrimmedText(const char* bytes, std::size_t length) {
     std::string_view text(bytes, length);
     text = text.substr(0, text.find('\0'));
     while (!text.empty()) {
-        if (static_cast<unsigned char>(text.front()) <= 32)
+        if (IsBlank(text.front()))
             text.remove_prefix(1);
         else if (text.starts_with(ByteOrderMark))
             text.remove_prefix(ByteOrderMark.size());
         else
             break;
     }
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     // Words may be parted by tabs or other control bytes; the commands compare with spaces.
     std::string line(text);
     std::replace_if(
