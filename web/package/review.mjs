@@ -106,14 +106,10 @@ function ReachesPast({ board, past }, line = []) {
     return false;
 }
 
-// An en passant square counts only where a pawn can take on it, as in the rules' repetition.
+// An en passant square counts only where a pawn can take on it, as in the rules' repetition:
+// chessops's setup of a position keeps it only then.
 function PositionKey(board) {
-    const setup = board.toSetup();
-    const ep = setup.epSquare;
-    if (ep !== undefined && ![...board.allDests()].some(([from, to]) => to.has(ep) && board.board.pawn.has(from))) {
-        setup.epSquare = undefined;
-    }
-    return makeFen(setup).split(' ').slice(0, 4).join(' ');
+    return makeFen(board.toSetup()).split(' ').slice(0, 4).join(' ');
 }
 
 const StartFen = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
