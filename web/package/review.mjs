@@ -2,7 +2,7 @@
 // search at a time, and the evaluations come back from White's side with the engine's best
 // move, with progress after each position and a token that cancels the review between or
 // during its searches. What each move cost is classify.mjs's, exported here beside it.
-import { Chess, makeFen, normalizeMove, parseFen, parseUci } from './chess.mjs';
+import { Chess, INITIAL_FEN, makeFen, normalizeMove, parseFen, parseUci } from './chess.mjs';
 import { WhiteView } from './classify.mjs';
 
 export * from './classify.mjs';
@@ -84,7 +84,7 @@ async function ReviewPosition(engine, position, limits, token) {
 // by its placement, side to move, castling rights and en passant square.
 function GameOf(position) {
     const { fen, moves = [] } = typeof position === 'string' ? { fen: position } : position;
-    const board = Chess.fromSetup(parseFen(fen === 'startpos' ? StartFen : fen).unwrap()).unwrap();
+    const board = Chess.fromSetup(parseFen(fen === 'startpos' ? INITIAL_FEN : fen).unwrap()).unwrap();
     const past = new Map();
     for (const uci of moves) {
         const key = PositionKey(board);
@@ -111,5 +111,3 @@ function ReachesPast({ board, past }, line = []) {
 function PositionKey(board) {
     return makeFen(board.toSetup()).split(' ').slice(0, 4).join(' ');
 }
-
-const StartFen = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
