@@ -98,9 +98,10 @@ function GameOf(position) {
 function ReachesPast({ board, past }, line = []) {
     const walk = board.clone();
     for (const uci of line) {
-        const move = parseUci(uci);
-        if (!move || !walk.isLegal(normalizeMove(walk, move))) return false;
-        walk.play(normalizeMove(walk, move));
+        const parsed = parseUci(uci);
+        const move = parsed && normalizeMove(walk, parsed);
+        if (!move || !walk.isLegal(move)) return false;
+        walk.play(move);
         if (past.get(PositionKey(walk)) === 1) return true;
     }
     return false;
