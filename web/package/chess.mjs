@@ -6,7 +6,7 @@ import { castlingSide } from 'chessops/chess';
 import { makeUci } from 'chessops/util';
 
 export { Chess, normalizeMove } from 'chessops/chess';
-export { makeFen, parseFen } from 'chessops/fen';
+export { INITIAL_FEN, makeFen, parseFen } from 'chessops/fen';
 export { makeComment, makePgn, PgnParser, startingPosition } from 'chessops/pgn';
 export { makeSan, parseSan } from 'chessops/san';
 export { makeUci, parseUci } from 'chessops/util';

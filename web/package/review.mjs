@@ -2,7 +2,7 @@
 // search at a time, and the evaluations come back from White's side with the engine's best
 // move, with progress after each position and a token that cancels the review between or
 // during its searches. What each move cost is classify.mjs's, exported here beside it.
-import { Chess, makeFen, normalizeMove, parseFen, parseUci } from './chess.mjs';
+import { Chess, INITIAL_FEN, makeFen, normalizeMove, parseFen, parseUci } from './chess.mjs';
 import { WhiteView } from './classify.mjs';
 
 export * from './classify.mjs';
@@ -84,7 +84,7 @@ async function ReviewPosition(engine, position, limits, token) {
 // by its placement, side to move, castling rights and en passant square.
 function GameOf(position) {
     const { fen, moves = [] } = typeof position === 'string' ? { fen: position } : position;
-    const board = Chess.fromSetup(parseFen(fen === 'startpos' ? StartFen : fen).unwrap()).unwrap();
+    const board = Chess.fromSetup(parseFen(fen === 'startpos' ? INITIAL_FEN : fen).unwrap()).unwrap();
     const past = new Map();
     for (const uci of moves) {
         const key = PositionKey(board);
@@ -98,22 +98,17 @@ function GameOf(position) {
 function ReachesPast({ board, past }, line = []) {
     const walk = board.clone();
     for (const uci of line) {
-        const move = parseUci(uci);
-        if (!move || !walk.isLegal(normalizeMove(walk, move))) return false;
-        walk.play(normalizeMove(walk, move));
+        const parsed = parseUci(uci);
+        const move = parsed && normalizeMove(walk, parsed);
+        if (!move || !walk.isLegal(move)) return false;
+        walk.play(move);
         if (past.get(PositionKey(walk)) === 1) return true;
     }
     return false;
 }
 
-// An en passant square counts only where a pawn can take on it, as in the rules' repetition.
+// An en passant square counts only where a pawn can take on it, as in the rules' repetition:
+// chessops's setup of a position keeps it only then.
 function PositionKey(board) {
-    const setup = board.toSetup();
-    const ep = setup.epSquare;
-    if (ep !== undefined && ![...board.allDests()].some(([from, to]) => to.has(ep) && board.board.pawn.has(from))) {
-        setup.epSquare = undefined;
-    }
-    return makeFen(setup).split(' ').slice(0, 4).join(' ');
+    return makeFen(board.toSetup()).split(' ').slice(0, 4).join(' ');
 }
-
-const StartFen = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
