@@ -206,7 +206,7 @@ export function Transition(state, action, dispatch) {
             if (tree.root.children.length === 0 || state.review?.running) return;
             if (Ask(state, action, 'End the game against Kelvara to review it?')) return;
             LeaveGame(state, 'Game left for the review');
-            const moves = tree.moves(tree.root.children.length ? tree.line(tree.root).at(-1) : tree.root);
+            const moves = tree.moves(tree.line(tree.root).at(-1));
             state.review = {
                 key: ReviewKey(state), startFen: tree.startFen, moves, count: moves.length + 1,
                 limits: action.limits, text: action.text, evaluations: [], bestMoves: [],
