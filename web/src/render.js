@@ -207,9 +207,9 @@ export class Renderer {
 
         this.views.pgn.render(state);
         const canStart = ready && !state.review?.running && tree.root.children.length > 0;
-        const stored = StoredEvaluations(mainLine);
-        this.part('review', [reviewProgress, state.review?.status, state.review?.outcome, index, canStart, game.changes, JSON.stringify(stored)].join('|'), () => {
-            this.views.review.render({ review: state.review, classes, line: mainLine, shown: index, canStart, stored });
+        // The evaluations the comments give change only with the tree.
+        this.part('review', [reviewProgress, state.review?.status, state.review?.outcome, index, canStart, tree.serial, game.changes].join('|'), () => {
+            this.views.review.render({ review: state.review, classes, line: mainLine, shown: index, canStart, stored: StoredEvaluations(mainLine) });
         });
         for (const hook of RenderHooks) hook(state, shown);
     }
