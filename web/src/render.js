@@ -47,7 +47,9 @@ export class Renderer {
         const shown = Shown(state);
         const analysis = state.analysis;
         const analysed = analysis.node === shown.id;
-        const classes = ReviewClasses(state.review);
+        // The review's moves are classified only for a part that redraws with them.
+        let classes;
+        const Classes = () => (classes ??= ReviewClasses(state.review));
         const mainLine = tree.line(tree.root);
         const inGame = state.mode === 'game';
 
@@ -94,6 +96,7 @@ export class Renderer {
         // The move list
         const reviewProgress = state.review ? `${state.review.evaluations.length} ${state.review.done}` : '';
         this.part('moves', [tree.serial, game.changes, shown.id, reviewProgress].join(), () => {
+            const classes = Classes();
             const marks = (node) => {
                 const index = mainLine.indexOf(node);
                 if (index < 1 || !classes) return null;
@@ -209,7 +212,7 @@ export class Renderer {
         const canStart = ready && !state.review?.running && tree.root.children.length > 0;
         // The evaluations the comments give change only with the tree.
         this.part('review', [reviewProgress, state.review?.status, state.review?.outcome, index, canStart, tree.serial, game.changes].join('|'), () => {
-            this.views.review.render({ review: state.review, classes, line: mainLine, shown: index, canStart, stored: StoredEvaluations(mainLine) });
+            this.views.review.render({ review: state.review, classes: Classes(), line: mainLine, shown: index, canStart, stored: StoredEvaluations(mainLine) });
         });
         for (const hook of RenderHooks) hook(state, shown);
     }
