@@ -6,6 +6,7 @@ import { ScoreText } from './eval-bar.js';
 import { Commands } from './pgn.js';
 import { ReviewClasses } from './review-panel.js';
 import { CheckedKing, MoveLabel, MoveOfUci, PlyOf, Turn } from './rules.js';
+import { ShapesKey } from './shapes.js';
 import { Shown } from './state.js';
 import { PlayMoveSound } from './sounds.js';
 import { ClockText } from './clock.js';
@@ -61,8 +62,7 @@ export class Renderer {
         const bestMove = analysed ? analysis.pv[0] ?? '' : '';
         const editor = state.features.editor;
         const shapes = Commands(shown.comments).shapes;
-        const drawing = shapes.map(({ color, from, to }) => `${color}${from}-${to}`).join(' ');
-        this.part('board', [tree.serial, shown.id, shown.fen, input, drawing, editor && EditorFen(editor)].join(), () => {
+        this.part('board', [tree.serial, shown.id, shown.fen, input, ShapesKey(shapes), editor && EditorFen(editor)].join(), () => {
             if (editor) {
                 this.lastShown = null;
                 this.boardShown = board.show({ fen: EditorFen(editor), animate: false, editing: true });
