@@ -9,10 +9,17 @@ export function PersonSide(settings) {
     return settings.side === 'random' ? (Math.random() < 0.5 ? 'w' : 'b') : settings.side;
 }
 
+// The clock's minutes a side and seconds of increment a move, as the settings give them.
+export function ClockSettings(settings) {
+    return {
+        minutes: Math.max(0, Number(settings['clock-minutes']) || 0),
+        increment: Math.max(0, Number(settings.increment) || 0),
+    };
+}
+
 export function GameHeaders(settings, person) {
     const clock = settings['time-kind'] === 'clock';
-    const minutes = Math.max(0, Number(settings['clock-minutes']) || 0);
-    const increment = Math.max(0, Number(settings.increment) || 0);
+    const { minutes, increment } = ClockSettings(settings);
     return new Map([
         ['Event', 'Game against Kelvara'],
         ['Site', '?'],

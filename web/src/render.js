@@ -6,6 +6,7 @@ import { ScoreText } from './eval-bar.js';
 import { Commands } from './pgn.js';
 import { ReviewClasses } from './review-panel.js';
 import { CheckedKing, MoveLabel, MoveOfUci, PlyOf, Turn } from './rules.js';
+import { ShapesKey } from './shapes.js';
 import { Shown } from './state.js';
 import { PlayMoveSound } from './sounds.js';
 import { ClockText } from './clock.js';
@@ -47,7 +48,9 @@ export class Renderer {
         const shown = Shown(state);
         const analysis = state.analysis;
         const analysed = analysis.node === shown.id;
-        const classes = ReviewClasses(state.review);
+        // The review's moves are classified only for a part that redraws with them.
+        let classes;
+        const Classes = () => (classes ??= ReviewClasses(state.review));
         const mainLine = tree.line(tree.root);
         const inGame = state.mode === 'game';
 
@@ -59,8 +62,7 @@ export class Renderer {
         const bestMove = analysed ? analysis.pv[0] ?? '' : '';
         const editor = state.features.editor;
         const shapes = Commands(shown.comments).shapes;
-        const drawing = shapes.map(({ color, from, to }) => `${color}${from}-${to}`).join(' ');
-        this.part('board', [tree.serial, shown.id, shown.fen, input, drawing, editor && EditorFen(editor)].join(), () => {
+        this.part('board', [tree.serial, shown.id, shown.fen, input, ShapesKey(shapes), editor && EditorFen(editor)].join(), () => {
             if (editor) {
                 this.lastShown = null;
                 this.boardShown = board.show({ fen: EditorFen(editor), animate: false, editing: true });
@@ -94,6 +96,7 @@ export class Renderer {
         // The move list
         const reviewProgress = state.review ? `${state.review.evaluations.length} ${state.review.done}` : '';
         this.part('moves', [tree.serial, game.changes, shown.id, reviewProgress].join(), () => {
+            const classes = Classes();
             const marks = (node) => {
                 const index = mainLine.indexOf(node);
                 if (index < 1 || !classes) return null;
@@ -207,9 +210,9 @@ export class Renderer {
 
         this.views.pgn.render(state);
         const canStart = ready && !state.review?.running && tree.root.children.length > 0;
-        const stored = StoredEvaluations(mainLine);
-        this.part('review', [reviewProgress, state.review?.status, state.review?.outcome, index, canStart, game.changes, JSON.stringify(stored)].join('|'), () => {
-            this.views.review.render({ review: state.review, classes, line: mainLine, shown: index, canStart, stored });
+        // The evaluations the comments give change only with the tree.
+        this.part('review', [reviewProgress, state.review?.status, state.review?.outcome, index, canStart, tree.serial, game.changes].join('|'), () => {
+            this.views.review.render({ review: state.review, classes: Classes(), line: mainLine, shown: index, canStart, stored: StoredEvaluations(mainLine) });
         });
         for (const hook of RenderHooks) hook(state, shown);
     }

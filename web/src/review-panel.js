@@ -6,7 +6,7 @@
 import { ClassifyGame, CpCap, CurveSlope, DefaultLimits, Thresholds } from 'kelvara/review';
 import { ScoreText } from './eval-bar.js';
 import { GraphSvg } from './graph.js';
-import { MoveLabel, SanOf } from './rules.js';
+import { MoveLabel, SanOf, Turn } from './rules.js';
 import { RenderSummary } from './summary-view.js';
 
 // The searches a person can choose: the input's label, its default and bounds, and the
@@ -101,7 +101,7 @@ export function MountReviewPanel(root, dispatch) {
 
 // The classes of the review's moves as far as it went, with the summary once it is done.
 export function ReviewClasses(review) {
-    return review && ClassifyGame(review.evaluations, review.startFen.split(' ')[1],
+    return review && ClassifyGame(review.evaluations, Turn(review.startFen),
         { moves: review.moves, bestMoves: review.bestMoves });
 }
 

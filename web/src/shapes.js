@@ -38,8 +38,12 @@ export function AnnotationsOfShapes(shapes = []) {
     return { arrows, markers };
 }
 
+// The drawing as one text, the same in whatever order it was made.
+export function ShapesKey(shapes = []) {
+    return shapes.map(({ color, from, to }) => `${color}${from}-${to}`).sort().join(' ');
+}
+
 // The same drawing, in whatever order it was made.
 export function SameShapes(one = [], two = []) {
-    const key = (shapes) => shapes.map(({ color, from, to }) => `${color}${from}-${to}`).sort().join(' ');
-    return key(one) === key(two);
+    return ShapesKey(one) === ShapesKey(two);
 }

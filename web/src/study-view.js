@@ -26,7 +26,12 @@ export class StudyView {
         const tree = state.game.tree;
         const { openings, editor } = state.features;
 
-        const opening = OpeningOf(state, shown);
+        // The opening is of the path to the shown node, which is the node's for good: it is
+        // looked up only for another node, or once the table is there.
+        this.part('opening of', [tree.serial, shown.id, Boolean(openings.table)].join(), () => {
+            this.opening = OpeningOf(state, shown);
+        });
+        const opening = this.opening;
         this.part('opening', [Boolean(openings.table), openings.failed, opening?.eco, opening?.name].join(), () => {
             $('opening').dataset.loaded = String(Boolean(openings.table));
             const eco = document.createElement('span');

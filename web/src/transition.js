@@ -5,7 +5,7 @@ import { AnalysisInfo, AnalysisLines, AnalysisStopped, StartAnalysis } from './a
 import { Clock } from './clock.js';
 import { EditorFen, EditorOf, EmptyPlacement, PlacePiece, WithCastling, WithEnPassant, WithTurn } from './editor.js';
 import { Commands, ReadPgnFile, WithShapes } from './pgn.js';
-import { GameHeaders, GameLimits, PersonSide, SideName } from './play.js';
+import { ClockSettings, GameHeaders, GameLimits, PersonSide, SideName } from './play.js';
 import { ReadPosition, StartFen, Turn } from './rules.js';
 import { SaveSettings } from './settings.js';
 import { SameShapes } from './shapes.js';
@@ -206,7 +206,7 @@ export function Transition(state, action, dispatch) {
             if (tree.root.children.length === 0 || state.review?.running) return;
             if (Ask(state, action, 'End the game against Kelvara to review it?')) return;
             LeaveGame(state, 'Game left for the review');
-            const moves = tree.moves(tree.root.children.length ? tree.line(tree.root).at(-1) : tree.root);
+            const moves = tree.moves(tree.line(tree.root).at(-1));
             state.review = {
                 key: ReviewKey(state), startFen: tree.startFen, moves, count: moves.length + 1,
                 limits: action.limits, text: action.text, evaluations: [], bestMoves: [],
@@ -511,10 +511,10 @@ function NewGame(state, fromShown, dispatch) {
     state.message = '';
     const node = Shown(state);
     Object.assign(state.play, { person, from: node.id, at: node.id, limits: GameLimits(settings), status: '', clock: null });
-    const minutes = Math.max(0, Number(settings['clock-minutes']) || 0);
     if (settings['time-kind'] === 'clock') {
+        const { minutes, increment } = ClockSettings(settings);
         const startMs = minutes * 60000;
-        const incrementMs = Math.max(0, Number(settings.increment) || 0) * 1000;
+        const incrementMs = increment * 1000;
         state.play.clock = new Clock({ w: startMs, b: startMs, incrementMs }, {
             onFlag: (side) => dispatch({ type: 'flag', side }),
             onTick: () => dispatch({ type: 'redraw' }),
