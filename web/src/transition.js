@@ -189,10 +189,10 @@ export function Transition(state, action, dispatch) {
 
         // PGN
         case 'pgn-read':
-            ReadFile(state, action.text, action.from, dispatch);
+            ReadFile(state, action.text, action.from);
             return;
         case 'pgn-pick':
-            PickGame(state, action.index, dispatch);
+            PickGame(state, action);
             return;
         case 'pgn-show':
             ShowGame(state, action.index);
@@ -592,7 +592,7 @@ function LoadGame(state, game) {
 
 // PGN
 
-function ReadFile(state, text, from, dispatch) {
+function ReadFile(state, text, from) {
     state.pgnStatus = '';
     if (String(text).trim() === '') {
         state.pgnStatus = 'There is no PGN to read';
@@ -604,16 +604,16 @@ function ReadFile(state, text, from, dispatch) {
         return;
     }
     state.pgnFile = { name: from, games: read.games, skipped: read.skipped, chosen: 0 };
-    PickGame(state, 0, dispatch);
+    PickGame(state, { type: 'pgn-pick', index: 0 });
 }
 
-// A game of the file becomes the page's once the engine has taken its starting position.
-function PickGame(state, index, dispatch) {
-    const file = state.pgnFile;
-    const game = file?.games[index];
+// A game of the file becomes the page's once the engine has taken its starting position; the
+// action, { type: 'pgn-pick', index }, is asked again, confirmed, where it would end a game.
+function PickGame(state, action) {
+    const game = state.pgnFile?.games[action.index];
     if (!game) return;
-    if (Ask(state, { type: 'pgn-pick', index }, 'End the game against Kelvara to load this one?')) return;
-    state.check = { id: ++state.checks, fen: game.tree.startFen, then: { type: 'pgn-show', index } };
+    if (Ask(state, action, 'End the game against Kelvara to load this one?')) return;
+    state.check = { id: ++state.checks, fen: game.tree.startFen, then: { type: 'pgn-show', index: action.index } };
 }
 
 function ShowGame(state, index) {

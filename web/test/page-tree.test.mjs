@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { BoardPlacement, ClickSquare, OpenPage, UseBrowser } from './page-helpers.mjs';
+import { BoardPlacement, ClickSquare, OpenPage, StartClockGame, UseBrowser } from './page-helpers.mjs';
 
 const shared = UseBrowser();
 const Data = (name) => fileURLToPath(new URL(`data/${name}`, import.meta.url));
@@ -54,6 +54,20 @@ test('each kind of PGN file opened, its games picked, shown and written back as 
     // The file name keeps the players' letters.
     await Open(page, 'escapes.pgn');
     assert.equal((await Downloaded(page)).name, 'Šťastný_José-O_Brien_Zoë-2026.12.19.pgn');
+});
+
+test('a game of the file picked during a game against Kelvara loads once the person says yes', async (t) => {
+    const page = await OpenPage(t, shared);
+    await Open(page, 'study.pgn');
+    await StartClockGame(page, 5, 0);
+    await page.waitForFunction(() => document.getElementById('game-status').textContent === 'Your move');
+    await page.selectOption('#pgn-games', '1');
+    assert.equal(await page.textContent('#ask-text'), 'End the game against Kelvara to load this one?');
+    await page.evaluate(() => { document.getElementById('pgn-status').textContent = ''; });
+    await page.click('#ask-yes');
+    await page.waitForFunction(() => document.getElementById('pgn-status').textContent.startsWith('Loaded game 2 '),
+        null, { timeout: 5000 });
+    assert.equal(await page.isVisible('#ask'), false);
 });
 
 test('a study shows its variations, comments and NAGs; Up and Down go between variations', async (t) => {
