@@ -20,17 +20,23 @@ const MarkedSquares = (page, type) => page.$$eval(`#board .markers use.${type}`,
 test('an analysis shows the bar, the arrow and the line; a move of the line steps into it', async (t) => {
     const page = await OpenPage(t, shared);
     await StartAnalysis(page, ItalianFen, 8);
-    const pv = (await page.getAttribute('#pv', 'data-uci')).split(' ');
     assert.match(await page.getAttribute('#eval-bar', 'data-score'), /^[+-]\d+\.\d\d$/);
-    await page.waitForFunction((move) => document.querySelector('#board .arrows g.arrow')?.dataset.arrow === move,
-        pv[0].slice(0, 4), { timeout: 3000 });
+    // The arrow shows the line's first move, whichever line the deepening analysis shows now.
+    await page.waitForFunction(() => document.querySelector('#board .arrows g.arrow')?.dataset.arrow ===
+        document.getElementById('pv').dataset.uci.slice(0, 4), null, { timeout: 3000 });
+    // The line as shown, with its buttons, read in the same moment as its third move is
+    // clicked, since the analysis goes on deepening and may show another line any time.
+    const { pv, buttons } = await page.evaluate(() => {
+        const line = document.getElementById('pv');
+        const shown = { pv: line.dataset.uci.split(' '), buttons: [...line.querySelectorAll('button')].map((button) => button.textContent) };
+        line.querySelector('button[data-ply="2"]').click();
+        return shown;
+    });
     // The line in standard notation, as chess.js writes it.
     const chess = new Chess(ItalianFen);
     const sans = pv.slice(0, 3).map((uci) => chess.move({ from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci[4] }).san);
-    const buttons = await page.$$eval('#pv button', (list) => list.map((button) => button.textContent));
     assert.deepEqual(buttons.slice(0, 3), sans);
     // Its third move: the game takes the three moves, and the analysis follows to White's move 5.
-    await page.click('#pv button[data-ply="2"]');
     await page.waitForFunction(() => document.getElementById('pv').textContent.startsWith('5.'), null, { timeout: 5000 });
     assert.equal(await MoveListText(page), sans.join(' '));
     assert.equal(await BoardPlacement(page), Placement(chess.fen()));

@@ -58,6 +58,8 @@ test('a pasted PGN reviewed: progress, graph, marks and summary; the graph click
     await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
     await page.fill('#pgn-text', Scholar);
     await page.click('#pgn-load');
+    // The game is the page's once the engine has taken its starting position.
+    await page.waitForFunction(() => document.getElementById('pgn-status').textContent !== '');
     assert.equal(await page.textContent('#pgn-status'), 'Loaded the PGN: Ann – Bob, 7 moves');
     assert.equal(await page.locator('#moves button[data-index]').count(), 7);
     await AssertShows(page, Placement(['e4', 'e5', 'Bc4', 'Nc6', 'Qh5', 'Nf6', 'Qxf7#']).placement);
