@@ -276,11 +276,20 @@ PORT ?= 8080
 web serve test-web: export NODE_PATH := /usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 # The Node.js that scripts/setup.sh installs in build/node where the system's is too old.
 web serve test-web: export PATH := $(CURDIR)/build/node/bin:$(PATH)
+# emscripten compiles and links the modules with LLVM 19 in place of its own LLVM 14, as the
+# web preset's environment tells it; its C and C++ libraries stay those that Debian built with
+# LLVM 14, whose code LLVM 19 reads and optimises with the engine's at the link. kelvara.js then
+# runs the bench about 1.03x as fast as with LLVM 14, in Chromium and under Node;
+# kelvara-asyncify.js about as fast. The modules are compiled from clang 19's own profile of
+# the engine, in build/profile-clang-19: clang 19 reads clang 14's profile too, but its code
+# from that one runs the bench a little slower. WEB_LLVM is the version that the preset names.
+WEB_LLVM := 19
 web:
 	@$(SETUP) web
-	@$(MAKE) --no-print-directory clang-profile SETUP=true
+	@$(MAKE) --no-print-directory clang-profile SETUP=true CLANG_CXX=clang++-$(WEB_LLVM) \
+	    LLVM_PROFDATA=llvm-profdata-$(WEB_LLVM) CLANG_PROFILE_DIR=build/profile-clang-$(WEB_LLVM)
 	emcmake cmake --preset web >/dev/null
-	cmake --build build/web-engine --target kelvara kelvara-asyncify
+	cmake --build --preset web
 	@$(MAKE) --no-print-directory web/node_modules/.package-lock.json
 	node web/tools/build.mjs $(WEB_DIR)
 

@@ -83,3 +83,14 @@ void ReleaseTableMemory(void* memory, std::size_t) {
 }
 
 }  // namespace kelvara
+
+// clang 15 and later name a main that takes the command line __main_argc_argv on WebAssembly,
+// as the start code of WASI calls it; the glue of emscripten 3.1.6, which the module is linked
+// with, calls main, so there main passes the call on.
+#if __clang_major__ >= 15
+extern "C" int __main_argc_argv(int argc, char** argv);
+extern "C" int CalledAsMain(int argc, char** argv) __asm__("main");
+extern "C" int CalledAsMain(int argc, char** argv) {
+    return __main_argc_argv(argc, argv);
+}
+#endif

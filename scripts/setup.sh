@@ -36,6 +36,9 @@ deb     have_build_deps  .                 -                 the build dependenc
 deb     have_tool   lintian                lintian           lintian
 zip     have_tool   unzip                  unzip             unzip
 web     have_tool   em++                   emscripten        Emscripten
+web     have_profiler  clang++-19          clang-19,libclang-rt-19-dev  clang 19 with its profile library, which compiles the modules
+web     have_tool   llvm-profdata-19       llvm-19           llvm-profdata-19, which merges the profile of clang 19
+web     have_tool   wasm-ld-19             lld-19            wasm-ld-19, which links the modules
 web     have_tool   node                   nodejs            Node.js
 web     have_tool   npm                    npm               npm
 browser have_tool   chromium               chromium          Chromium
@@ -56,8 +59,8 @@ Groups() {
         dist) echo engine cmake cross ;;
         ports) echo engine cmake test cross emulators ;;
         deb) echo deb ;;
-        web) echo web clang ;;
-        test-web) echo web clang browser ;;
+        web) echo web ;;
+        test-web) echo web browser ;;
         ci) echo engine clang cmake test bench format man cross emulators deb zip ;;
         *) return 1 ;;
     esac
@@ -163,6 +166,20 @@ have_fuzzer() {
         >"$scratch/probe.cpp"
     if "$1" -fsanitize=fuzzer,address,undefined "$scratch/probe.cpp" -o "$scratch/probe" \
         >/dev/null 2>&1; then
+        rm -rf "$scratch"
+        return 0
+    fi
+    rm -rf "$scratch"
+    return 1
+}
+
+# A clang that links a program instrumented for its profile: Debian packages the profile's
+# run-time library apart from clang.
+have_profiler() {
+    have_tool "$1" || return 1
+    scratch=$(mktemp -d)
+    printf '%s\n' 'int main() { return 0; }' >"$scratch/probe.cpp"
+    if "$1" -fprofile-instr-generate "$scratch/probe.cpp" -o "$scratch/probe" >/dev/null 2>&1; then
         rm -rf "$scratch"
         return 0
     fi
