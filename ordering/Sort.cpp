@@ -81,21 +81,25 @@ void SortSlots(MoveList& list, int first, int last) {
     }
 }
 
-// Moves the hash move and the tactical moves, which score above every quiet move, ahead of the
-// quiet moves, each group in generation order; returns the slot of the last of them. Sorting
-// the two groups apart then gives the order that sorting the whole list would.
-int SeparateQuietMoves(MoveList& list) {
+// Scores the moves as ScoreMoves does and, in the same pass, moves the hash move and the tactical
+// moves, which score above every quiet move, ahead of the quiet moves, each group in generation
+// order; returns the slot of the last of them. Sorting the two groups apart then gives the order
+// that sorting the whole list would.
+int ScoreAndSeparateQuietMoves(const Position& position, MoveList& list,
+                               const HistoryTables& tables, int ply, Move hashMove) {
     Move quietMoves[MaxMoves];
     int quietScores[MaxMoves];
     int front = 0, quiet = 0;
     for (int i = 1; i <= list.count; ++i) {
-        if (list.scores[i] >= TacticalScore) {
+        const Move move = list.moves[i];
+        const int score = MoveScore(position, tables, move, ply, hashMove);
+        if (score >= TacticalScore) {
             ++front;
-            list.moves[front] = list.moves[i];
-            list.scores[front] = list.scores[i];
+            list.moves[front] = move;
+            list.scores[front] = score;
         } else {
-            quietMoves[quiet] = list.moves[i];
-            quietScores[quiet] = list.scores[i];
+            quietMoves[quiet] = move;
+            quietScores[quiet] = score;
             ++quiet;
         }
     }
@@ -118,10 +122,10 @@ Move NextMove(MoveList& list) {
 void PrepareSearchList(Position& position, MoveList& list, MoveList& badCaptures, int ply,
                        Move hashMove, const HistoryTables& tables, const CheckInfo& checkInfo) {
     GenerateCandidates(position, list, checkInfo);
-    ScoreMoves(position, list, tables, ply, hashMove);
     // The quiet moves are sorted only once the picker reaches them: a cutoff by the hash move
-    // or a capture spares it.
-    if (list.count > 1) SortSlots(list, 1, SeparateQuietMoves(list));
+    // or a capture spares it. A single move is never compared, nor scored.
+    if (list.count > 1)
+        SortSlots(list, 1, ScoreAndSeparateQuietMoves(position, list, tables, ply, hashMove));
     list.cursor = 0;
     list.stage = PickStage::GoodTactical;
     badCaptures.count = 0;
