@@ -53,33 +53,40 @@ void ScoreMoves(const Position& position, MoveList& list, const HistoryTables& t
         list.scores[i] = MoveScore(position, tables, list.moves[i], ply, hashMove);
 }
 
-void ScoreQuiescenceMoves(const Position& position, MoveList& list) {
-    if (list.count <= 1) return;
-    for (int i = 1; i <= list.count; ++i) {
-        const Move move = list.moves[i];
-        // Only the capture flag counts: quiet checks and bare promotions go after captures.
-        list.scores[i] =
-            IsCapture(move) ? TacticalScore + CaptureScore(position, move) : QuietQuiescenceScore;
-    }
+namespace {
+
+// Only the capture flag counts: quiet checks and bare promotions go after captures.
+int QuiescenceScore(const Position& position, Move move) {
+    return IsCapture(move) ? TacticalScore + CaptureScore(position, move) : QuietQuiescenceScore;
 }
 
-namespace {
+// The insertion sort's step: the move of slot j with its score goes into the sorted slots
+// first..j-1, after every move that scores at least as high, so that equal scores keep the
+// generator's order.
+inline void InsertSorted(MoveList& list, int first, int j, Move move, int score) {
+    int i = j - 1;
+    for (; i >= first && list.scores[i] < score; --i) {
+        list.moves[i + 1] = list.moves[i];
+        list.scores[i + 1] = list.scores[i];
+    }
+    list.moves[i + 1] = move;
+    list.scores[i + 1] = score;
+}
 
 // Slots first..last of the list, sorted as SortMoves sorts the whole list.
 void SortSlots(MoveList& list, int first, int last) {
-    for (int j = first + 1; j <= last; ++j) {
-        const Move move = list.moves[j];
-        const int score = list.scores[j];
-        int i = j - 1;
-        // Strictly lower only, so that equal scores keep the generator's order.
-        for (; i >= first && list.scores[i] < score; --i) {
-            list.moves[i + 1] = list.moves[i];
-            list.scores[i + 1] = list.scores[i];
-        }
-        list.moves[i + 1] = move;
-        list.scores[i + 1] = score;
-    }
+    for (int j = first + 1; j <= last; ++j)
+        InsertSorted(list, first, j, list.moves[j], list.scores[j]);
 }
+
+}  // namespace
+
+void ScoreQuiescenceMoves(const Position& position, MoveList& list) {
+    if (list.count <= 1) return;
+    for (int i = 1; i <= list.count; ++i) list.scores[i] = QuiescenceScore(position, list.moves[i]);
+}
+
+namespace {
 
 // Scores the moves as ScoreMoves does and, in the same pass, moves the hash move and the tactical
 // moves, which score above every quiet move, ahead of the quiet moves, each group in generation
@@ -140,8 +147,10 @@ void PrepareQuiescenceList(Position& position, MoveList& list, const CheckInfo& 
         GenerateCapturesAndChecks(position, list, checkInfo);
     else
         GenerateCaptures(position, list);
-    ScoreQuiescenceMoves(position, list);
-    SortMoves(list);
+    // ScoreQuiescenceMoves and SortMoves in one pass: each move is scored as the sort reaches it.
+    if (list.count > 1)
+        for (int j = 1; j <= list.count; ++j)
+            InsertSorted(list, 1, j, list.moves[j], QuiescenceScore(position, list.moves[j]));
     list.cursor = 0;
 }
 
