@@ -126,25 +126,22 @@ void HashStore(const Position& position, Move excluded, const HashRecord& record
     HashEntry* bucket = BucketOf(key);
 
     // Same position: the evaluation is always fresh, the search result only when it is at
-    // least as deep as the stored one.
-    for (int i = 0; i < HashBucketSize; ++i) {
-        HashEntry& entry = bucket[i];
-        if (!KeyMatches(entry, key)) continue;
-        entry.eval = Offset16(record.eval);
-        if (entry.depth > Depth8(record.depth)) return;
-        if (record.move != 0) entry.move = static_cast<std::uint16_t>(record.move);
-        entry.score = Offset16(record.score);
-        entry.generationBound = GenerationBound(generation, record.bound);
-        entry.depth = Depth8(record.depth);
-        return;
-    }
-
-    // New position: evict the shallowest entry of an earlier search, else the shallowest of
-    // this one; the earlier slot wins a tie.
+    // least as deep as the stored one. New position: evict the shallowest entry of an earlier
+    // search, else the shallowest of this one; the earlier slot wins a tie. One pass over the
+    // bucket finds both, a matching entry taking precedence over any victim.
     HashEntry* victim = bucket;
     int victimValue = -1 << 30;
     for (int i = 0; i < HashBucketSize; ++i) {
-        const HashEntry& entry = bucket[i];
+        HashEntry& entry = bucket[i];
+        if (KeyMatches(entry, key)) {
+            entry.eval = Offset16(record.eval);
+            if (entry.depth > Depth8(record.depth)) return;
+            if (record.move != 0) entry.move = static_cast<std::uint16_t>(record.move);
+            entry.score = Offset16(record.score);
+            entry.generationBound = GenerationBound(generation, record.bound);
+            entry.depth = Depth8(record.depth);
+            return;
+        }
         const int value =
             (EntryGeneration(entry) != generation ? StaleEntryBonus : 0) - entry.depth;
         if (value > victimValue) {
