@@ -10,12 +10,11 @@
 
 namespace kelvara {
 
-// Four 32-bit words: the key halves, then move and score, then generation, bound, depth and
-// eval. Scores and evals are stored offset by HashScoreOffset as unsigned 16-bit values. An
-// entry of all zeros is an empty slot.
+// The key, then move and score, then generation, bound, depth and eval. Scores and evals are
+// stored offset by HashScoreOffset as unsigned 16-bit values. An entry of all zeros is an empty
+// slot.
 struct HashEntry {
-    std::uint32_t keyLow;
-    std::uint32_t keyHigh;
+    std::uint64_t key;  // one word, so that a probe compares a slot's key at once
     std::uint16_t move;
     std::uint16_t score;
     std::uint8_t generationBound;  // generation in bits 0-4, bound from HashBoundShift up
