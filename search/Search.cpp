@@ -53,6 +53,13 @@ constexpr Score DeltaMargin = 120;
 constexpr Score EnPassantDeltaBonus = 100;
 constexpr Score CheckGenerationMargin = 10;
 constexpr Depth SingleEvasionExtension = 2;
+// Pieces on the board, kings included, up to which a quiescence node reads the table before it
+// evaluates. In such endgames the table answers so many quiescence nodes that an evaluation
+// made first is mostly thrown away (endgames of up to 7 pieces search 5% more nodes a second
+// for it); with more pieces, evaluating first hides the time the table's bucket takes to load,
+// where the parent's prefetch has started that load (not in WebAssembly, where the table always
+// comes first: the bench runs about 6% faster for it there, and 2% slower natively).
+constexpr int TableFirstPieces = 12;
 
 // Extensions in half plies, indexed by pvNode.
 constexpr Depth CheckExtension[2] = {1, 2};
@@ -651,9 +658,26 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
     const Colour side = position.sideToMove;
     const bool inCheck = position.inCheck;
 
-    // Transposition table, read before the node works anything out: it cuts off or holds the
-    // evaluation of so many quiescence nodes that an evaluation or a list made first would
-    // mostly be thrown away. Every stored draft is at least 0, so any bound that fits cuts off
+    // The work that does not depend on the table's answer: the evaluation to stand pat on or,
+    // in check, the evasions. With many pieces it comes first, so that it runs while the bucket
+    // that the parent prefetched is still on its way. With few, the table cuts off or holds the
+    // evaluation of so many nodes that the work would mostly be spent in vain, and it waits for
+    // the table's answer.
+    MoveList list;
+    CheckInfo checkInfo;
+    Score freshEval = -MateScore;
+    const auto prepare = [&] {
+        if (inCheck) {
+            ComputeCheckInfo(position, checkInfo);
+            PrepareQuiescenceList(position, list, checkInfo, qdepth);
+        } else {
+            freshEval = Evaluate(position);
+        }
+    };
+    const bool tableFirst = !HashPrefetchLoads || PopCount(position.occupied) <= TableFirstPieces;
+    if (!tableFirst) prepare();
+
+    // Transposition table: every stored draft is at least 0, so any bound that fits cuts off
     const HashHit hit = HashProbe(position, NoMove);
     if (hit.found) {
         const Score ttScore = ScoreFromHash(hit.score, ply);
@@ -664,10 +688,10 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
     }
 
     // Stand pat. An entry without an evaluation (none is ever stored for a position that is
-    // not in check) would stand pat on -32000, so the fresh evaluation stands instead. In check
-    // there is no standing pat: the score starts at -32000 and the evasions decide.
+    // not in check) would stand pat on -32000, so the fresh evaluation stands instead.
     const bool tableEval = hit.found && !inCheck && hit.eval != -MateScore;
-    Score staticEval = tableEval ? hit.eval : inCheck ? -MateScore : Evaluate(position);
+    if (tableFirst && !tableEval) prepare();
+    Score staticEval = tableEval ? hit.eval : freshEval;
     Score best = staticEval;
     if (staticEval >= beta) {
         if (!hit.found)
@@ -677,16 +701,12 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
     }
     if (staticEval > alpha) alpha = staticEval;
 
-    // The evasions in check; else the captures and, close to beta on the second quiescence
-    // ply, the quiet checks as well.
-    const bool checks = !inCheck && qdepth == -OnePly && staticEval >= beta - CheckGenerationMargin;
-    MoveList list;
-    CheckInfo checkInfo;
-    ComputeCheckInfo(position, checkInfo);
-    PrepareQuiescenceList(position, list, checkInfo, checks ? 0 : qdepth);
-    // The children's buckets are asked for at once: the first child reads the table as soon as
-    // it starts, and each later one finds its bucket loaded while its elder siblings ran.
-    for (int i = 1; i <= list.count; ++i) HashPrefetch(KeyAfterMove(position, list.moves[i]));
+    if (!inCheck) {
+        // Close to beta, the second quiescence ply tries quiet checks as well.
+        const bool checks = qdepth == -OnePly && staticEval >= beta - CheckGenerationMargin;
+        ComputeCheckInfo(position, checkInfo);
+        PrepareQuiescenceList(position, list, checkInfo, checks ? 0 : qdepth);
+    }
     UndoRecord undo;
     SaveState(position, undo);
     Depth ext = 0;
@@ -698,6 +718,7 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
     while (alpha < beta && (move = NextMove(list)) != 0) {
         const Legality status = LegalityStatus(position, checkInfo, move);
         if (status == Legality::Illegal) continue;
+        HashPrefetch(KeyAfterMove(position, move));
         const bool givesCheck = GivesCheck(position, checkInfo, move);
         const bool promotion = MovePromotion(move) != 0;
 
