@@ -30,11 +30,6 @@ HashEntry* BucketOf(std::uint64_t key) {
     return hashTable.entries + HashBucketIndex(key) * HashBucketSize;
 }
 
-bool KeyMatches(const HashEntry& entry, std::uint64_t key) {
-    return entry.keyLow == static_cast<std::uint32_t>(key) &&
-           entry.keyHigh == static_cast<std::uint32_t>(key >> 32);
-}
-
 std::uint16_t Offset16(Score value) {
     assert(value >= -HashScoreOffset && value <= 65535 - HashScoreOffset);
     return static_cast<std::uint16_t>(value + HashScoreOffset);
@@ -109,7 +104,7 @@ HashHit HashProbe(const Position& position, Move excluded) {
     const HashEntry* bucket = BucketOf(key);
     for (int i = 0; i < HashBucketSize; ++i) {
         const HashEntry& entry = bucket[i];
-        if (KeyMatches(entry, key))
+        if (entry.key == key)
             return {true,
                     entry.move,
                     entry.depth,
@@ -126,25 +121,22 @@ void HashStore(const Position& position, Move excluded, const HashRecord& record
     HashEntry* bucket = BucketOf(key);
 
     // Same position: the evaluation is always fresh, the search result only when it is at
-    // least as deep as the stored one.
-    for (int i = 0; i < HashBucketSize; ++i) {
-        HashEntry& entry = bucket[i];
-        if (!KeyMatches(entry, key)) continue;
-        entry.eval = Offset16(record.eval);
-        if (entry.depth > Depth8(record.depth)) return;
-        if (record.move != 0) entry.move = static_cast<std::uint16_t>(record.move);
-        entry.score = Offset16(record.score);
-        entry.generationBound = GenerationBound(generation, record.bound);
-        entry.depth = Depth8(record.depth);
-        return;
-    }
-
-    // New position: evict the shallowest entry of an earlier search, else the shallowest of
-    // this one; the earlier slot wins a tie.
+    // least as deep as the stored one. New position: evict the shallowest entry of an earlier
+    // search, else the shallowest of this one; the earlier slot wins a tie. One pass over the
+    // bucket finds both, a matching entry taking precedence over any victim.
     HashEntry* victim = bucket;
     int victimValue = -1 << 30;
     for (int i = 0; i < HashBucketSize; ++i) {
-        const HashEntry& entry = bucket[i];
+        HashEntry& entry = bucket[i];
+        if (entry.key == key) {
+            entry.eval = Offset16(record.eval);
+            if (entry.depth > Depth8(record.depth)) return;
+            if (record.move != 0) entry.move = static_cast<std::uint16_t>(record.move);
+            entry.score = Offset16(record.score);
+            entry.generationBound = GenerationBound(generation, record.bound);
+            entry.depth = Depth8(record.depth);
+            return;
+        }
         const int value =
             (EntryGeneration(entry) != generation ? StaleEntryBonus : 0) - entry.depth;
         if (value > victimValue) {
@@ -152,8 +144,7 @@ void HashStore(const Position& position, Move excluded, const HashRecord& record
             victim = bucket + i;
         }
     }
-    victim->keyLow = static_cast<std::uint32_t>(key);
-    victim->keyHigh = static_cast<std::uint32_t>(key >> 32);
+    victim->key = key;
     victim->move = static_cast<std::uint16_t>(record.move);
     victim->score = Offset16(record.score);
     victim->generationBound = GenerationBound(generation, record.bound);

@@ -10,12 +10,11 @@
 
 namespace kelvara {
 
-// Four 32-bit words: the key halves, then move and score, then generation, bound, depth and
-// eval. Scores and evals are stored offset by HashScoreOffset as unsigned 16-bit values. An
-// entry of all zeros is an empty slot.
+// The key, then move and score, then generation, bound, depth and eval. Scores and evals are
+// stored offset by HashScoreOffset as unsigned 16-bit values. An entry of all zeros is an empty
+// slot.
 struct HashEntry {
-    std::uint32_t keyLow;
-    std::uint32_t keyHigh;
+    std::uint64_t key;  // one word, so that a probe compares a slot's key at once
     std::uint16_t move;
     std::uint16_t score;
     std::uint8_t generationBound;  // generation in bits 0-4, bound from HashBoundShift up
@@ -71,9 +70,16 @@ inline std::size_t HashBucketIndex(std::uint64_t key) {
     return ((fraction >> 32) * count + ((fraction & 0xFFFFFFFFu) * count >> 32)) >> 32;
 }
 // Starts loading the bucket of a key into the cache, so that a probe soon after finds it there.
+// WebAssembly has no such instruction: there it does nothing, and work done before a probe no
+// longer hides the bucket's load.
 inline void HashPrefetch(std::uint64_t key) {
     __builtin_prefetch(hashTable.entries + HashBucketIndex(key) * HashBucketSize);
 }
+#ifdef __wasm__
+inline constexpr bool HashPrefetchLoads = false;
+#else
+inline constexpr bool HashPrefetchLoads = true;
+#endif
 
 // Replaces the table by a cleared one of bucketCount buckets (at least one, at most
 // MaxHashBuckets): the old table is released, the new one allocated, its generation 0. When the

@@ -53,49 +53,60 @@ void ScoreMoves(const Position& position, MoveList& list, const HistoryTables& t
         list.scores[i] = MoveScore(position, tables, list.moves[i], ply, hashMove);
 }
 
+namespace {
+
+// Only the capture flag counts: quiet checks and bare promotions go after captures.
+int QuiescenceScore(const Position& position, Move move) {
+    return IsCapture(move) ? TacticalScore + CaptureScore(position, move) : QuietQuiescenceScore;
+}
+
+// The insertion sort's step: the move of slot j with its score goes into the sorted slots
+// first..j-1, after every move that scores at least as high, so that equal scores keep the
+// generator's order.
+inline void InsertSorted(MoveList& list, int first, int j, Move move, int score) {
+    int i = j - 1;
+    for (; i >= first && list.scores[i] < score; --i) {
+        list.moves[i + 1] = list.moves[i];
+        list.scores[i + 1] = list.scores[i];
+    }
+    list.moves[i + 1] = move;
+    list.scores[i + 1] = score;
+}
+
+// Slots first..last of the list, sorted as SortMoves sorts the whole list.
+void SortSlots(MoveList& list, int first, int last) {
+    for (int j = first + 1; j <= last; ++j)
+        InsertSorted(list, first, j, list.moves[j], list.scores[j]);
+}
+
+}  // namespace
+
 void ScoreQuiescenceMoves(const Position& position, MoveList& list) {
     if (list.count <= 1) return;
-    for (int i = 1; i <= list.count; ++i) {
-        const Move move = list.moves[i];
-        // Only the capture flag counts: quiet checks and bare promotions go after captures.
-        list.scores[i] =
-            IsCapture(move) ? TacticalScore + CaptureScore(position, move) : QuietQuiescenceScore;
-    }
+    for (int i = 1; i <= list.count; ++i) list.scores[i] = QuiescenceScore(position, list.moves[i]);
 }
 
 namespace {
 
-// Slots first..last of the list, sorted as SortMoves sorts the whole list.
-void SortSlots(MoveList& list, int first, int last) {
-    for (int j = first + 1; j <= last; ++j) {
-        const Move move = list.moves[j];
-        const int score = list.scores[j];
-        int i = j - 1;
-        // Strictly lower only, so that equal scores keep the generator's order.
-        for (; i >= first && list.scores[i] < score; --i) {
-            list.moves[i + 1] = list.moves[i];
-            list.scores[i + 1] = list.scores[i];
-        }
-        list.moves[i + 1] = move;
-        list.scores[i + 1] = score;
-    }
-}
-
-// Moves the hash move and the tactical moves, which score above every quiet move, ahead of the
-// quiet moves, each group in generation order; returns the slot of the last of them. Sorting
-// the two groups apart then gives the order that sorting the whole list would.
-int SeparateQuietMoves(MoveList& list) {
+// Scores the moves as ScoreMoves does and, in the same pass, moves the hash move and the tactical
+// moves, which score above every quiet move, ahead of the quiet moves, each group in generation
+// order; returns the slot of the last of them. Sorting the two groups apart then gives the order
+// that sorting the whole list would.
+int ScoreAndSeparateQuietMoves(const Position& position, MoveList& list,
+                               const HistoryTables& tables, int ply, Move hashMove) {
     Move quietMoves[MaxMoves];
     int quietScores[MaxMoves];
     int front = 0, quiet = 0;
     for (int i = 1; i <= list.count; ++i) {
-        if (list.scores[i] >= TacticalScore) {
+        const Move move = list.moves[i];
+        const int score = MoveScore(position, tables, move, ply, hashMove);
+        if (score >= TacticalScore) {
             ++front;
-            list.moves[front] = list.moves[i];
-            list.scores[front] = list.scores[i];
+            list.moves[front] = move;
+            list.scores[front] = score;
         } else {
-            quietMoves[quiet] = list.moves[i];
-            quietScores[quiet] = list.scores[i];
+            quietMoves[quiet] = move;
+            quietScores[quiet] = score;
             ++quiet;
         }
     }
@@ -118,10 +129,10 @@ Move NextMove(MoveList& list) {
 void PrepareSearchList(Position& position, MoveList& list, MoveList& badCaptures, int ply,
                        Move hashMove, const HistoryTables& tables, const CheckInfo& checkInfo) {
     GenerateCandidates(position, list, checkInfo);
-    ScoreMoves(position, list, tables, ply, hashMove);
     // The quiet moves are sorted only once the picker reaches them: a cutoff by the hash move
-    // or a capture spares it.
-    if (list.count > 1) SortSlots(list, 1, SeparateQuietMoves(list));
+    // or a capture spares it. A single move is never compared, nor scored.
+    if (list.count > 1)
+        SortSlots(list, 1, ScoreAndSeparateQuietMoves(position, list, tables, ply, hashMove));
     list.cursor = 0;
     list.stage = PickStage::GoodTactical;
     badCaptures.count = 0;
@@ -136,8 +147,10 @@ void PrepareQuiescenceList(Position& position, MoveList& list, const CheckInfo& 
         GenerateCapturesAndChecks(position, list, checkInfo);
     else
         GenerateCaptures(position, list);
-    ScoreQuiescenceMoves(position, list);
-    SortMoves(list);
+    // ScoreQuiescenceMoves and SortMoves in one pass: each move is scored as the sort reaches it.
+    if (list.count > 1)
+        for (int j = 1; j <= list.count; ++j)
+            InsertSorted(list, 1, j, list.moves[j], QuiescenceScore(position, list.moves[j]));
     list.cursor = 0;
 }
 

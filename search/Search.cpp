@@ -56,7 +56,9 @@ constexpr Depth SingleEvasionExtension = 2;
 // Pieces on the board, kings included, up to which a quiescence node reads the table before it
 // evaluates. In such endgames the table answers so many quiescence nodes that an evaluation
 // made first is mostly thrown away (endgames of up to 7 pieces search 5% more nodes a second
-// for it); with more pieces, evaluating first hides the time the table's bucket takes to load.
+// for it); with more pieces, evaluating first hides the time the table's bucket takes to load,
+// where the parent's prefetch has started that load (not in WebAssembly, where the table always
+// comes first: the bench runs about 6% faster for it there, and 2% slower natively).
 constexpr int TableFirstPieces = 12;
 
 // Extensions in half plies, indexed by pvNode.
@@ -672,7 +674,7 @@ Score Quiesce(SearchRun& run, SearchFrame* frame, Score alpha, Score beta, Depth
             freshEval = Evaluate(position);
         }
     };
-    const bool tableFirst = PopCount(position.occupied) <= TableFirstPieces;
+    const bool tableFirst = !HashPrefetchLoads || PopCount(position.occupied) <= TableFirstPieces;
     if (!tableFirst) prepare();
 
     // Transposition table: every stored draft is at least 0, so any bound that fits cuts off
