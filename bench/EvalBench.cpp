@@ -1,5 +1,6 @@
 // bench/EvalBench.cpp: evaluations per second over the 500 sample positions, with the tables
-// warm (the usual case in a search) and with the pawn table emptied before every pass.
+// warm (the usual case in a search) and with the pawn table emptied before every pass. Each is
+// worked out afresh: the evaluation table would answer every pass after the first.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -37,7 +38,7 @@ void EvaluateWarm(benchmark::State& state) {
     const std::vector<Position>& positions = SamplePositions();
     Score sum = 0;
     for (auto _ : state)
-        for (const Position& position : positions) sum += Evaluate(position);
+        for (const Position& position : positions) sum += EvaluateAfresh(position);
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(positions.size()));
 }
@@ -51,7 +52,7 @@ void EvaluateCold(benchmark::State& state) {
         state.PauseTiming();
         ClearPawnTable();
         state.ResumeTiming();
-        for (const Position& position : positions) sum += Evaluate(position);
+        for (const Position& position : positions) sum += EvaluateAfresh(position);
     }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(positions.size()));

@@ -96,9 +96,30 @@ void EvaluateQueen(const Position& position, Colour colour, Square square, EvalS
 // All of them, in that order, recorded into the state's trace if it has one.
 void EvaluatePieces(const Position& position, EvalState& state);
 
-// The static score, positive when the side to move stands better. Needs the material and
-// pawn tables; changes nothing but their entries. With a trace, the same pass also records
-// every term into it.
+// The evaluation table: the scores of the positions evaluated lately, by hash key. The search
+// meets many a position again (a quiescence node scores itself before its table probe comes
+// back), and the key covers all that the score depends on: the men, the side to move and the
+// castling rights.
+struct EvalHashEntry {
+    std::uint64_t key;  // hashKey of the position scored here
+    Score score;
+};
+static_assert(sizeof(EvalHashEntry) == 16);
+
+inline constexpr int EvalTableSize = 65536;
+extern EvalHashEntry* evalTable;
+
+// Allocates the table (once) and marks every slot empty: slot j holds the key ~j, which no
+// position that reads slot j has.
+void AllocateEvalTable();
+void ReleaseEvalTable();
+
+// The static score, positive when the side to move stands better: the evaluation table's entry
+// where it holds the position, else worked out afresh and written there. Needs the material,
+// pawn and evaluation tables; changes nothing but their entries. With a trace, the evaluation
+// always runs afresh and records every term into it.
 Score Evaluate(const Position& position, EvalTrace* trace = nullptr);
+// The same score always worked out afresh, without the evaluation table.
+Score EvaluateAfresh(const Position& position, EvalTrace* trace = nullptr);
 
 }  // namespace kelvara

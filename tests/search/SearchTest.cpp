@@ -32,6 +32,7 @@ protected:
         InitHistoryBonus();
         AllocateMaterialTable();
         AllocatePawnTable();
+        AllocateEvalTable();
         ASSERT_TRUE(HashResize(16384));  // 1 MB is plenty at these depths
     }
 
