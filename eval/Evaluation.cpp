@@ -1,6 +1,6 @@
 // eval/Evaluation.cpp: the evaluation driver and the piece terms (square tables, mobility,
 // threats, outposts, trapped pieces, rook files and the seventh rank) it walks every piece with,
-// and the recording of a traced evaluation.
+// the recording of a traced evaluation, and the evaluation table.
 #include "eval/Evaluation.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // eval/Evaluation.h: the static evaluation: one pass that sums material, endgame knowledge,
 // pawn structure, king safety, piece activity and passed pawns into a middle-game and an
-// end-game score, blends them by game phase and scales the result by material; and the trace
-// record in which that pass can account for every term.
+// end-game score, blends them by game phase and scales the result by material; the trace
+// record in which that pass can account for every term; and the table of recent scores.
 #pragma once
 
 #include <cstdint>
