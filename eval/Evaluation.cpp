@@ -1,9 +1,7 @@
 // eval/Evaluation.cpp: the evaluation driver and the piece terms (square tables, mobility,
 // threats, outposts, trapped pieces, rook files and the seventh rank) it walks every piece with,
-// the recording of a traced evaluation, and the evaluation table.
+// and the recording of a traced evaluation.
 #include "eval/Evaluation.h"
-
-#include <cstdlib>
 
 #include "board/attacks.h"
 #include "eval/Endgame.h"
@@ -11,11 +9,8 @@
 #include "eval/Pawn.h"
 #include "eval/Safety.h"
 #include "eval/params.h"
-#include "platform/Platform.h"
 
 namespace kelvara {
-
-EvalHashEntry* evalTable = nullptr;
 
 namespace {
 
@@ -401,34 +396,7 @@ void EvaluatePieces(const Position& position, EvalState& state) {
     EvaluateKind(position, Queen, EvaluateQueen, state);
 }
 
-constexpr std::size_t EvalTableBytes = sizeof(EvalHashEntry) * EvalTableSize;
-static_assert(TableAlignment % alignof(EvalHashEntry) == 0);
-
-// Read at random like the other tables, so it takes the same memory; a refusal ends the program,
-// as a failed allocation would.
-void AllocateEvalTable() {
-    if (evalTable == nullptr) {
-        evalTable = static_cast<EvalHashEntry*>(AllocateTableMemory(EvalTableBytes));
-        if (evalTable == nullptr) std::abort();
-    }
-    for (int j = 0; j < EvalTableSize; ++j) evalTable[j] = {~static_cast<std::uint64_t>(j), 0};
-}
-
-void ReleaseEvalTable() {
-    ReleaseTableMemory(evalTable, EvalTableBytes);
-    evalTable = nullptr;
-}
-
 Score Evaluate(const Position& position, EvalTrace* trace) {
-    if (trace != nullptr) return EvaluateAfresh(position, trace);
-    EvalHashEntry& entry = evalTable[position.hashKey & (EvalTableSize - 1)];
-    if (entry.key == position.hashKey) return entry.score;
-    const Score score = EvaluateAfresh(position);
-    entry = {position.hashKey, score};
-    return score;
-}
-
-Score EvaluateAfresh(const Position& position, EvalTrace* trace) {
     // The pawn entry is read last of all the tables, so that it loads while the material and
     // the pieces are scored.
     PawnPrefetch(position);

@@ -1,7 +1,7 @@
 // eval/Evaluation.h: the static evaluation: one pass that sums material, endgame knowledge,
 // pawn structure, king safety, piece activity and passed pawns into a middle-game and an
-// end-game score, blends them by game phase and scales the result by material; the trace
-// record in which that pass can account for every term; and the table of recent scores.
+// end-game score, blends them by game phase and scales the result by material; and the trace
+// record in which that pass can account for every term.
 #pragma once
 
 #include <cstdint>
@@ -96,30 +96,9 @@ void EvaluateQueen(const Position& position, Colour colour, Square square, EvalS
 // All of them, in that order, recorded into the state's trace if it has one.
 void EvaluatePieces(const Position& position, EvalState& state);
 
-// The evaluation table: the scores of the positions evaluated lately, by hash key. The search
-// meets many a position again (a quiescence node scores itself before its table probe comes
-// back), and the key covers all that the score depends on: the men, the side to move and the
-// castling rights.
-struct EvalHashEntry {
-    std::uint64_t key;  // hashKey of the position scored here
-    Score score;
-};
-static_assert(sizeof(EvalHashEntry) == 16);
-
-inline constexpr int EvalTableSize = 65536;
-extern EvalHashEntry* evalTable;
-
-// Allocates the table (once) and marks every slot empty: slot j holds the key ~j, which no
-// position that reads slot j has.
-void AllocateEvalTable();
-void ReleaseEvalTable();
-
-// The static score, positive when the side to move stands better: the evaluation table's entry
-// where it holds the position, else worked out afresh and written there. Needs the material,
-// pawn and evaluation tables; changes nothing but their entries. With a trace, the evaluation
-// always runs afresh and records every term into it.
+// The static score, positive when the side to move stands better. Needs the material and
+// pawn tables; changes nothing but their entries. With a trace, the same pass also records
+// every term into it.
 Score Evaluate(const Position& position, EvalTrace* trace = nullptr);
-// The same score always worked out afresh, without the evaluation table.
-Score EvaluateAfresh(const Position& position, EvalTrace* trace = nullptr);
 
 }  // namespace kelvara

@@ -139,7 +139,6 @@ void InitEngine() {
     InitHistoryBonus();
     AllocateMaterialTable();
     AllocatePawnTable();
-    AllocateEvalTable();
     // Should the default table size not be had, a smaller table still lets the engine play.
     HashResize(HashBucketsOfMegabytes(HashOption.defaultValue));
     InitConsole();
@@ -158,7 +157,6 @@ void ResetEngine(Engine& engine) {
 void ReleaseEngine() {
     ReleaseMaterialTable();
     ReleasePawnTable();
-    ReleaseEvalTable();
     HashRelease();
 }
 

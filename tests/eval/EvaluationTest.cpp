@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -337,33 +336,8 @@ TEST(Evaluation, ScoreDoesNotDependOnEarlierEvaluations) {
             const std::size_t at = pass == 0 ? k : fens.size() - 1 - k;
             SCOPED_TRACE(fens[at]);
             SetTestPosition(fens[at], position);
-            // The evaluation table's answer, and the work that it saves, which reads the
-            // material and pawn tables as the other positions left them.
             EXPECT_EQ(Evaluate(position), fresh[at]);
-            EXPECT_EQ(EvaluateAfresh(position), fresh[at]);
         }
-}
-
-// The evaluation table answers for the position it scored only: a slot that holds another key
-// is worked out afresh and written again, and a traced evaluation runs afresh whatever the slot
-// holds. A score planted in the slot shows where each answer came from.
-TEST(Evaluation, TableAnswersForItsOwnPositionOnly) {
-    static Position position;
-    FreshEvalTables();
-    SetTestPosition("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ - 0 8", position);
-    const Score score = EvaluateAfresh(position);
-    EvalHashEntry& entry = evalTable[position.hashKey & (EvalTableSize - 1)];
-    EXPECT_EQ(Evaluate(position), score);
-    EXPECT_EQ(entry.key, position.hashKey);
-    EXPECT_EQ(entry.score, score);
-    entry.score = score + 1;
-    EXPECT_EQ(Evaluate(position), score + 1);
-    EvalTrace trace;
-    EXPECT_EQ(Evaluate(position, &trace), score);
-    entry.key ^= std::uint64_t{1} << 40;
-    EXPECT_EQ(Evaluate(position), score);
-    EXPECT_EQ(entry.key, position.hashKey);
-    EXPECT_EQ(entry.score, score);
 }
 
 // "eval" through the dispatcher: one line, the side to move's view.

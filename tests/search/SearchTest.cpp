@@ -32,7 +32,6 @@ protected:
         InitHistoryBonus();
         AllocateMaterialTable();
         AllocatePawnTable();
-        AllocateEvalTable();
         ASSERT_TRUE(HashResize(16384));  // 1 MB is plenty at these depths
     }
 

@@ -15,12 +15,10 @@
 
 namespace kelvara {
 
-// Allocates the material, pawn and evaluation tables once and empties them, as a fresh engine
-// has them.
+// Allocates the material and pawn tables once and empties them, as a fresh engine has them.
 inline void FreshEvalTables() {
     AllocateMaterialTable();
     AllocatePawnTable();
-    AllocateEvalTable();
 }
 
 // Sets `position` from the FEN; fails the test on a FEN the board rejects.
