@@ -1,5 +1,5 @@
 // eval/Material.cpp: the material record: score, phase, scale factors and ending flags from the
-// ten piece counts, and the material table it is written to.
+// ten piece counts, and the material table that keeps it for each configuration.
 #include "eval/Material.h"
 
 #include <algorithm>
@@ -100,7 +100,8 @@ void AllocateMaterialTable() {
         materialTable = static_cast<MaterialHashEntry*>(AllocateTableMemory(MaterialTableBytes));
         if (materialTable == nullptr) std::abort();
     }
-    for (int j = 0; j < MaterialTableSize; ++j) materialTable[j] = MaterialHashEntry{NoSignature, 0, 0, 0, 0, 0, 0};
+    for (int j = 0; j < MaterialTableSize; ++j)
+        materialTable[j] = MaterialHashEntry{NoSignature, 0, 0, 0, 0, 0, 0};
 }
 
 void ReleaseMaterialTable() {
