@@ -402,7 +402,8 @@ Score Evaluate(const Position& position, EvalTrace* trace) {
     PawnPrefetch(position);
 
     // Material
-    MaterialHashEntry& material = EvaluateMaterial(position);
+    // A copy of the record: a recognizer may lower its scales for this position alone.
+    MaterialHashEntry material = EvaluateMaterial(position);
     const std::uint32_t flags = material.materialFlags;
     int mg = material.mg, eg = material.eg;
     if (trace != nullptr) TraceMaterial(*trace, flags, mg, eg);

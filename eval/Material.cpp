@@ -1,10 +1,9 @@
 // eval/Material.cpp: the material record: score, phase, scale factors and ending flags from the
-// ten piece counts, and the material table it is written to.
+// ten piece counts, and the material table that keeps it for each configuration.
 #include "eval/Material.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "eval/params.h"
 #include "platform/Platform.h"
@@ -23,6 +22,22 @@ constexpr int BishopPairBonus = 50;
 constexpr int RookPairMg = 16, RookPairEg = 32;
 constexpr int QueenWithRookMg = 8, QueenWithRookEg = 16;
 constexpr int PawnEndingScale = 24;
+
+// The signature of a configuration: the ten piece counts, four bits each (no count passes 10),
+// and whether each side has a bishop on a light square, which the opposite-coloured bishops
+// read. Unlike the material key, which two configurations may share, it names one only; an
+// empty slot holds NoSignature, whose counts are all 15.
+constexpr std::uint64_t NoSignature = ~std::uint64_t{0};
+
+std::uint64_t MaterialSignature(const Position& position) {
+    std::uint64_t signature = (position.pieceBB[Bishop] & LightSquares) != 0;
+    signature = signature << 1 | ((position.pieceBB[-Bishop] & LightSquares) != 0);
+    for (PieceCode kind = Pawn; kind <= Queen; ++kind) {
+        signature = signature << 4 | PopCount(position.pieceBB[kind]);
+        signature = signature << 4 | PopCount(position.pieceBB[-kind]);
+    }
+    return signature;
+}
 
 struct SideCounts {
     int pawns, knights, bishops, rooks, queens;
@@ -76,6 +91,8 @@ int SideScale(const SideCounts& own, const SideCounts& enemy, int scale) {
 
 constexpr std::size_t MaterialTableBytes = sizeof(MaterialHashEntry) * MaterialTableSize;
 
+static_assert(TableAlignment % alignof(MaterialHashEntry) == 0);
+
 // Read at random like the other tables, so it takes the same memory; a refusal ends the program,
 // as a failed allocation would.
 void AllocateMaterialTable() {
@@ -83,7 +100,8 @@ void AllocateMaterialTable() {
         materialTable = static_cast<MaterialHashEntry*>(AllocateTableMemory(MaterialTableBytes));
         if (materialTable == nullptr) std::abort();
     }
-    std::memset(materialTable, 0, MaterialTableBytes);
+    for (int j = 0; j < MaterialTableSize; ++j)
+        materialTable[j] = MaterialHashEntry{NoSignature, 0, 0, 0, 0, 0, 0};
 }
 
 void ReleaseMaterialTable() {
@@ -92,6 +110,10 @@ void ReleaseMaterialTable() {
 }
 
 MaterialHashEntry& EvaluateMaterial(const Position& position) {
+    const std::uint64_t signature = MaterialSignature(position);
+    MaterialHashEntry& entry = materialTable[position.materialKey & (MaterialTableSize - 1)];
+    if (entry.key == signature) return entry;
+
     const SideCounts w = CountSide(position, White), b = CountSide(position, Black);
     std::uint32_t flags = 0;
     int whiteScale = FullScale, blackScale = FullScale;
@@ -157,8 +179,7 @@ MaterialHashEntry& EvaluateMaterial(const Position& position) {
     if (w.queens > 0 && w.rooks + w.queens > 1) add(-QueenWithRookMg, -QueenWithRookEg);
     if (b.queens > 0 && b.rooks + b.queens > 1) add(QueenWithRookMg, QueenWithRookEg);
 
-    MaterialHashEntry& entry = materialTable[position.materialKey & (MaterialTableSize - 1)];
-    entry.key = position.materialKey;
+    entry.key = signature;
     entry.mg = static_cast<std::int16_t>(mg);
     entry.eg = static_cast<std::int16_t>(eg);
     entry.phase = static_cast<std::uint8_t>(phase);

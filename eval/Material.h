@@ -22,8 +22,9 @@ static_assert(MAT_RECOGNIZED == 0x21C);
 inline constexpr int MaxPhase = 24;
 inline constexpr int FullScale = 16;
 
-struct MaterialHashEntry {
-    std::uint32_t key;  // materialKey at the time of writing; never compared
+// Aligned so that no entry straddles two cache lines.
+struct alignas(32) MaterialHashEntry {
+    std::uint64_t key;  // signature of the configuration written here (see EvaluateMaterial)
     std::int16_t mg;    // material score, white's view
     std::int16_t eg;
     std::uint8_t phase;       // 0..24, 24 with every piece on the board
@@ -31,18 +32,20 @@ struct MaterialHashEntry {
     std::uint8_t blackScale;
     std::uint32_t materialFlags;
 };
-static_assert(sizeof(MaterialHashEntry) == 16);
+static_assert(sizeof(MaterialHashEntry) == 32);
 
+// The slot is chosen by the low bits of the material key; the record is keyed by the signature.
 inline constexpr int MaterialTableSize = 65536;
 extern MaterialHashEntry* materialTable;
 
-// Allocates the table zero-filled (again, if it exists); done once at start-up.
+// Allocates the table (once) and marks every slot empty: no slot's key is any signature.
 void AllocateMaterialTable();
 void ReleaseMaterialTable();
 
-// Builds the record of the position in its slot of the table and returns that entry. The
-// record is rebuilt on every call: the endgame recognizers change its scales afterwards, so a
-// cached one could carry another evaluation's scales.
+// The table entry of the position's material record, rebuilt unless it was written for exactly
+// this configuration: the ten piece counts and whether each side has a bishop on a light square,
+// all that the record depends on. The endgame recognizers lower scales for one position only,
+// so the evaluation hands them a copy of the record, never the entry.
 MaterialHashEntry& EvaluateMaterial(const Position& position);
 
 }  // namespace kelvara

@@ -23,17 +23,18 @@ inline constexpr EvalTable RankNumber = NumberTable(true);
 inline constexpr EvalTable FileNumber = NumberTable(false);
 static_assert(RankNumber[A1] == 1 && RankNumber[H8] == 8 && FileNumber[H1] == 8);
 
-// Relative rank 1..8: the rank as seen from the colour's own side.
+// Relative rank 1..8: the rank as seen from the colour's own side. Worked out from the square
+// rather than read from RankNumber: the terms ask it for nearly every man, and a shift is
+// cheaper than a load.
 constexpr int RelativeRank(Colour colour, Square square) {
-    return colour == White ? RankNumber[square] : 9 - RankNumber[square];
+    return (colour == White ? RankOf(square) : 7 - RankOf(square)) + 1;
 }
 static_assert(RelativeRank(White, E2) == 2 && RelativeRank(Black, E2) == 7);
 
+// The king distance, likewise worked out from the squares.
 constexpr int Distance(Square a, Square b) {
-    const int ranks = RankNumber[a] > RankNumber[b] ? RankNumber[a] - RankNumber[b]
-                                                    : RankNumber[b] - RankNumber[a];
-    const int files = FileNumber[a] > FileNumber[b] ? FileNumber[a] - FileNumber[b]
-                                                    : FileNumber[b] - FileNumber[a];
+    const int ranks = RankOf(a) > RankOf(b) ? RankOf(a) - RankOf(b) : RankOf(b) - RankOf(a);
+    const int files = FileOf(a) > FileOf(b) ? FileOf(a) - FileOf(b) : FileOf(b) - FileOf(a);
     return ranks > files ? ranks : files;
 }
 static_assert(Distance(A1, H8) == 7 && Distance(E4, E4) == 0 && Distance(A1, B3) == 2);

@@ -47,7 +47,8 @@ TEST(Endgame, PawnEndingScalesByTheSideWithPawns) {
     static Position position;
     FreshEvalTables();
     SetTestPosition("2k5/8/P4K2/8/8/8/8/8 w - - 0 1", position);
-    MaterialHashEntry& material = EvaluateMaterial(position);
+    // A copy of the record, as the evaluation hands the recognizers.
+    MaterialHashEntry material = EvaluateMaterial(position);
     int mg = material.mg, eg = material.eg;
     EXPECT_FALSE(RecognizeEndgame(position, material, mg, eg));
     EXPECT_EQ(material.whiteScale, 24);
@@ -82,7 +83,7 @@ TEST(Endgame, RookAndPawnAgainstRookScales) {
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(c.fen);
         if (!SetTestPosition(c.fen, position)) continue;
-        MaterialHashEntry& material = EvaluateMaterial(position);
+        MaterialHashEntry material = EvaluateMaterial(position);
         ASSERT_TRUE(material.materialFlags & MAT_KRP_VS_KR);
         int mg = material.mg, eg = material.eg;
         EXPECT_FALSE(RecognizeEndgame(position, material, mg, eg));
@@ -109,7 +110,7 @@ TEST(Endgame, PawnlessEndingsTakeTheKingDistance) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         if (!SetTestPosition(c.fen, position)) continue;
-        MaterialHashEntry& material = EvaluateMaterial(position);
+        MaterialHashEntry material = EvaluateMaterial(position);
         int mg = material.mg, eg = material.eg;
         EXPECT_EQ(RecognizeEndgame(position, material, mg, eg), c.final);
         EXPECT_EQ(mg, c.mg);

@@ -54,7 +54,6 @@ TEST(Material, RecordsOfKnownConfigurations) {
         if (!SetTestPosition(c.fen, position)) continue;
         const MaterialHashEntry& record = EvaluateMaterial(position);
         ASSERT_EQ(&record, &materialTable[position.materialKey & 0xFFFF]);
-        EXPECT_EQ(record.key, position.materialKey);
         EXPECT_EQ(record.mg, c.mg);
         EXPECT_EQ(record.eg, c.eg);
         EXPECT_EQ(record.phase, c.phase);
@@ -64,16 +63,22 @@ TEST(Material, RecordsOfKnownConfigurations) {
     }
 }
 
-// The recognizers write scales into the record; the next call must not inherit them.
-TEST(Material, RecordIsRebuiltOnEveryCall) {
+// The table keeps a record for its configuration only: a slot that holds another one's is
+// rebuilt. The evaluation's recognizers rescale a copy, so the kept record keeps its scales.
+TEST(Material, RecordIsKeptForItsConfigurationOnly) {
     static Position position;
     FreshEvalTables();
-    SetTestPosition("r3k3/8/8/8/8/8/P7/R3K3 w - - 0 1", position);
+    // Rook and pawn against rook in a setup the defence holds: the recognizer scales white to 4.
+    SetTestPosition("R7/P5k1/8/8/4K3/8/r7/8 w - - 0 1", position);
     MaterialHashEntry& record = EvaluateMaterial(position);
-    record.whiteScale = 3;
-    record.mg = 1234;
+    EvalTrace trace;
+    Evaluate(position, &trace);
+    EXPECT_EQ(trace.whiteScale, 4);
     EXPECT_EQ(&EvaluateMaterial(position), &record);
     EXPECT_EQ(record.whiteScale, 16);
+    record.key ^= 1;
+    record.mg = 1234;
+    EXPECT_EQ(&EvaluateMaterial(position), &record);
     EXPECT_EQ(record.mg, 80);
 }
 
