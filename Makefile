@@ -283,7 +283,7 @@ web serve test-web: export PATH := $(CURDIR)/build/node/bin:$(PATH)
 # kelvara-asyncify.js about as fast. The modules are compiled from clang 19's own profile of
 # the engine, in build/profile-clang-19: clang 19 reads clang 14's profile too, but its code
 # from that one runs the bench a little slower. WEB_LLVM is the version that the preset names.
-WEB_LLVM := 19
+WEB_LLVM := $(shell sed -n 's/.*"EM_LLVM_ADD_VERSION": "\([0-9]*\)".*/\1/p' CMakePresets.json)
 web:
 	@$(SETUP) web
 	@$(MAKE) --no-print-directory clang-profile SETUP=true CLANG_CXX=clang++-$(WEB_LLVM) \

@@ -79,15 +79,6 @@ void SortSlots(MoveList& list, int first, int last) {
         InsertSorted(list, first, j, list.moves[j], list.scores[j]);
 }
 
-}  // namespace
-
-void ScoreQuiescenceMoves(const Position& position, MoveList& list) {
-    if (list.count <= 1) return;
-    for (int i = 1; i <= list.count; ++i) list.scores[i] = QuiescenceScore(position, list.moves[i]);
-}
-
-namespace {
-
 // Scores the moves as ScoreMoves does and, in the same pass, moves the hash move and the tactical
 // moves, which score above every quiet move, ahead of the quiet moves, each group in generation
 // order; returns the slot of the last of them. Sorting the two groups apart then gives the order
@@ -116,6 +107,11 @@ int ScoreAndSeparateQuietMoves(const Position& position, MoveList& list,
 }
 
 }  // namespace
+
+void ScoreQuiescenceMoves(const Position& position, MoveList& list) {
+    if (list.count <= 1) return;
+    for (int i = 1; i <= list.count; ++i) list.scores[i] = QuiescenceScore(position, list.moves[i]);
+}
 
 void SortMoves(MoveList& list) {
     SortSlots(list, 1, list.count);

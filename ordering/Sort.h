@@ -42,6 +42,8 @@ int CaptureScore(const Position& position, Move move);
 int HistoryScore(const Position& position, const HistoryTables& tables, Move move);
 int MoveScore(const Position& position, const HistoryTables& tables, Move move, int ply,
               Move hashMove);
+// The scores of a whole list, by which the lists that PrepareSearchList and PrepareQuiescenceList
+// make are ordered: those score each move in the pass that orders it.
 void ScoreMoves(const Position& position, MoveList& list, const HistoryTables& tables, int ply,
                 Move hashMove);
 void ScoreQuiescenceMoves(const Position& position, MoveList& list);

@@ -157,34 +157,28 @@ have_build_deps() {
     have_tool dpkg-checkbuilddeps && dpkg-checkbuilddeps "$1/debian/control" >/dev/null 2>&1
 }
 
+# Whether the compiler $1 links the program $3 with the flags $2.
+links_probe() {
+    scratch=$(mktemp -d)
+    printf '%s\n' "$3" >"$scratch/probe.cpp"
+    linked=1
+    # shellcheck disable=SC2086  # the flags are split on purpose
+    "$1" $2 "$scratch/probe.cpp" -o "$scratch/probe" >/dev/null 2>&1 && linked=0
+    rm -rf "$scratch"
+    return $linked
+}
+
 # A compiler that links a program with the fuzzer and the sanitizers: the fuzz build needs clang
 # and its run-time libraries, which Debian packages apart.
 have_fuzzer() {
-    have_tool "$1" || return 1
-    scratch=$(mktemp -d)
-    printf '%s\n' 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' \
-        >"$scratch/probe.cpp"
-    if "$1" -fsanitize=fuzzer,address,undefined "$scratch/probe.cpp" -o "$scratch/probe" \
-        >/dev/null 2>&1; then
-        rm -rf "$scratch"
-        return 0
-    fi
-    rm -rf "$scratch"
-    return 1
+    have_tool "$1" && links_probe "$1" -fsanitize=fuzzer,address,undefined \
+        'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }'
 }
 
 # A clang that links a program instrumented for its profile: Debian packages the profile's
 # run-time library apart from clang.
 have_profiler() {
-    have_tool "$1" || return 1
-    scratch=$(mktemp -d)
-    printf '%s\n' 'int main() { return 0; }' >"$scratch/probe.cpp"
-    if "$1" -fprofile-instr-generate "$scratch/probe.cpp" -o "$scratch/probe" >/dev/null 2>&1; then
-        rm -rf "$scratch"
-        return 0
-    fi
-    rm -rf "$scratch"
-    return 1
+    have_tool "$1" && links_probe "$1" -fprofile-instr-generate 'int main() { return 0; }'
 }
 
 # A header in the compiler's include search list, or in one of the usual install prefixes (where
