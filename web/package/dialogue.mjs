@@ -451,8 +451,7 @@ export function Connect(transport, options = {}) {
             transport.close();
         }
         if (options.signal?.aborted) {
-            rejectStart(options.signal.reason);
-            transport.close();
+            AbortStart();
             return;
         }
         options.signal?.addEventListener('abort', AbortStart, { once: true });

@@ -21,8 +21,7 @@ export function ReadGames(text) {
     let line = 0;
     let start = 0;
     const parser = new PgnParser((game, error) => {
-        games.push(error ? { number: games.length + 1, line: start, error: error.message }
-            : { number: games.length + 1, line: start, game });
+        games.push({ number: games.length + 1, line: start, ...(error ? { error: error.message } : { game }) });
         start = 0;
     });
     for (const content of text.split('\n')) {

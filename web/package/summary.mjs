@@ -1,6 +1,7 @@
 // summary.mjs: what an annotation found, as text: a line for each game with each side's
 // accuracy, class counts and average centipawn loss, then a line for each player over all
 // their games.
+import { Thresholds } from './classify.mjs';
 
 // Each reviewed game: { number, white, black, result, sides: ClassifyGame's sides }.
 export function SummaryText(games) {
@@ -14,7 +15,7 @@ export function SummaryText(games) {
             const player = players.get(name) ?? { games: 0, moves: 0, inaccuracy: 0, mistake: 0, blunder: 0, cpLoss: 0, accuracy: 0 };
             player.games += 1;
             player.moves += side.moves;
-            for (const kind of ['inaccuracy', 'mistake', 'blunder']) player[kind] += side[kind];
+            for (const { name: kind } of Thresholds) player[kind] += side[kind];
             player.cpLoss += side.averageCpLoss * side.moves;
             player.accuracy += side.accuracy;
             players.set(name, player);

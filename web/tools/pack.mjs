@@ -21,7 +21,7 @@ export function EngineVersion() {
     return identity.match(/EngineId = "Kelvara ([0-9.]+)"/)[1];
 }
 
-// Resolves to the tarball's path.
+// Returns the tarball's path.
 export function PackEngine(target) {
     const manifest = JSON.parse(readFileSync(join(source, 'package/package.json'), 'utf8'));
     const version = EngineVersion();
