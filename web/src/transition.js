@@ -131,20 +131,18 @@ export function Transition(state, action, dispatch) {
             }
             return;
         case 'analysis-info':
-            if (state.mode === 'analysis' && state.analysis.node === action.node) AnalysisInfo(state.analysis, tree.node(action.node).fen, action.info);
+            if (Analysing(state, action.node)) AnalysisInfo(state.analysis, tree.node(action.node).fen, action.info);
             return;
         case 'analysis-lines':
-            if (state.mode === 'analysis' && state.analysis.node === action.node) {
-                AnalysisLines(state.analysis, tree.node(action.node).fen, action.lines, action.depth);
-            }
+            if (Analysing(state, action.node)) AnalysisLines(state.analysis, tree.node(action.node).fen, action.lines, action.depth);
             return;
         case 'analysis-stopped':
-            if (state.mode !== 'analysis' || state.analysis.node !== action.node) return;
+            if (!Analysing(state, action.node)) return;
             AnalysisStopped(state, tree.node(action.node), action.result, action.at);
             SetMode(state, 'idle');
             return;
         case 'analysis-failed':
-            if (state.mode !== 'analysis' || state.analysis.node !== action.node) return;
+            if (!Analysing(state, action.node)) return;
             state.message = `Engine: ${action.message}`;
             state.analysis = NewAnalysis(null);
             SetMode(state, 'idle');
@@ -391,6 +389,11 @@ function SetMode(state, mode) {
 function Analyse(state) {
     StartAnalysis(state, Shown(state));
     SetMode(state, 'analysis');
+}
+
+// Whether the page analyses the node: what the engine says of another is of an analysis gone.
+function Analysing(state, id) {
+    return state.mode === 'analysis' && state.analysis.node === id;
 }
 
 // Shows the node; an analysis follows the shown position.
