@@ -105,8 +105,7 @@ export class Renderer {
             $('moves').dataset.fen = shown.fen;
         });
         const editable = !inGame && Boolean(shown.parent);
-        $('promote').disabled = !editable || tree.onMainLine(shown);
-        $('main-line').disabled = !editable || tree.onMainLine(shown);
+        $('promote').disabled = $('main-line').disabled = !editable || tree.onMainLine(shown);
         $('delete-move').disabled = !editable;
 
         // The FEN field, unless a person is typing in it
