@@ -4,7 +4,7 @@
 // is a button that reports its node; the shown one is marked.
 import { Commands, NagMarks } from './pgn.js';
 import { EvaluationText } from './review-panel.js';
-import { MoveLabel } from './rules.js';
+import { MoveLabel, PgnMoveLabel } from './rules.js';
 
 // What the NAGs past the move marks say, as PGN numbers them.
 const NagWords = { 10: '=', 13: '∞', 14: '⩲', 15: '⩱', 16: '±', 17: '∓', 18: '+−', 19: '−+', 22: '⨀', 32: '⟳', 36: '→', 40: '↑', 132: '⇆', 146: 'N' };
@@ -55,7 +55,7 @@ export class MoveTreeView {
         if (white || numbered || node.startingComments.length) {
             const number = container.appendChild(document.createElement('span'));
             number.className = 'move-number';
-            number.textContent = MoveLabel(node.ply).replace('…', '...');
+            number.textContent = PgnMoveLabel(node.ply);
         }
         const button = container.appendChild(document.createElement('button'));
         button.type = 'button';

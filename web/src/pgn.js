@@ -4,7 +4,7 @@
 import { PgnParser, emptyHeaders, makeComment, parseComment } from 'chessops/pgn';
 import { parseSan } from 'chessops/san';
 import { makeUci } from 'chessops/util';
-import { PositionOf, ReadPosition, StartFen } from './rules.js';
+import { PgnMoveLabel, PositionOf, ReadPosition, StartFen } from './rules.js';
 import { GameTree } from './tree.js';
 
 // The tags every game has, in the order they come first.
@@ -97,7 +97,7 @@ function GameOf(game, from) {
         return added.length === 0 || add(added[0][0], added[0][1].children);
     };
     if (!add(tree.root, game.moves.children)) {
-        const label = `${Math.floor((bad.ply - 1) / 2) + 1}${bad.ply % 2 ? '.' : '...'} ${bad.san}`;
+        const label = `${PgnMoveLabel(bad.ply)} ${bad.san}`;
         return { error: Where(from, `the move ${label} is not legal there`, MoveLine(from, bad.order)) };
     }
     return { tree, headers, number: from.number, line: from.line };
@@ -205,9 +205,8 @@ function WriteMove(node, tokens, numbered, annotate) {
     const comments = extra?.comment ? [extra.comment, ...node.comments] : node.comments;
     tokens.push(...node.startingComments.map(CommentToken));
     const white = node.ply % 2 === 1;
-    const number = Math.floor((node.ply - 1) / 2) + 1;
     // A move and its number stay on one line.
-    const label = white ? `${number}. ` : numbered || node.startingComments.length ? `${number}... ` : '';
+    const label = white || numbered || node.startingComments.length ? `${PgnMoveLabel(node.ply)} ` : '';
     tokens.push(label + node.san + (mark ? NagMarks[mark] : ''));
     tokens.push(...nags.filter((nag) => nag !== mark).map((nag) => `$${nag}`));
     if (comments.length) tokens.push(CommentToken(comments.join(' ')));

@@ -32,7 +32,6 @@ export class Renderer {
         this.last = {};
         this.lastShown = null;
         this.boardShown = Promise.resolve();
-        this.played = null;
     }
 
     // Writes the part when its key differs from the one it was last written with.
@@ -86,12 +85,10 @@ export class Renderer {
             board.setOrientation(state.settings.orientation);
             this.views.evalBar.setOrientation(state.settings.orientation);
         });
-        const played = `${tree.serial} ${game.played}`;
-        if (played !== this.played) {
-            this.played = played;
+        this.part('sound', `${tree.serial} ${game.played}`, () => {
             const node = tree.node(game.played);
             if (node && state.settings.sounds) PlayMoveSound(node);
-        }
+        });
 
         // The move list
         const reviewProgress = state.review ? `${state.review.evaluations.length} ${state.review.done}` : '';
@@ -108,8 +105,7 @@ export class Renderer {
             $('moves').dataset.fen = shown.fen;
         });
         const editable = !inGame && Boolean(shown.parent);
-        $('promote').disabled = !editable || tree.onMainLine(shown);
-        $('main-line').disabled = !editable || tree.onMainLine(shown);
+        $('promote').disabled = $('main-line').disabled = !editable || tree.onMainLine(shown);
         $('delete-move').disabled = !editable;
 
         // The FEN field, unless a person is typing in it

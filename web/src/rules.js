@@ -129,6 +129,9 @@ export function MoveLabel(ply) {
     return ply % 2 === 1 ? `${number}.` : `${number}…`;
 }
 
+// The same as PGN writes it: "12." or "12...".
+export const PgnMoveLabel = (ply) => MoveLabel(ply).replace('…', '...');
+
 // The ply of a position: how many half moves came before it from move 1.
 export function PlyOf(fen) {
     const [, side, , , , number] = fen.split(' ');

@@ -115,16 +115,14 @@ export function Transition(state, action, dispatch) {
         case 'set-up':
             LeaveGame(state, 'Game left for the analysis');
             LoadGame(state, NewGameState(new GameTree(action.fen)));
-            StartAnalysis(state, Shown(state));
-            SetMode(state, 'analysis');
+            Analyse(state);
             return;
 
         // Analysis
         case 'analyse':
             LeaveGame(state, 'Game left for the analysis');
             if (state.mode === 'review') return;
-            StartAnalysis(state, Shown(state));
-            SetMode(state, 'analysis');
+            Analyse(state);
             return;
         case 'stop':
             if (state.mode === 'analysis' && state.analysis.searching) {
@@ -133,20 +131,18 @@ export function Transition(state, action, dispatch) {
             }
             return;
         case 'analysis-info':
-            if (state.mode === 'analysis' && state.analysis.node === action.node) AnalysisInfo(state.analysis, tree.node(action.node).fen, action.info);
+            if (Analysing(state, action.node)) AnalysisInfo(state.analysis, tree.node(action.node).fen, action.info);
             return;
         case 'analysis-lines':
-            if (state.mode === 'analysis' && state.analysis.node === action.node) {
-                AnalysisLines(state.analysis, tree.node(action.node).fen, action.lines, action.depth);
-            }
+            if (Analysing(state, action.node)) AnalysisLines(state.analysis, tree.node(action.node).fen, action.lines, action.depth);
             return;
         case 'analysis-stopped':
-            if (state.mode !== 'analysis' || state.analysis.node !== action.node) return;
+            if (!Analysing(state, action.node)) return;
             AnalysisStopped(state, tree.node(action.node), action.result, action.at);
             SetMode(state, 'idle');
             return;
         case 'analysis-failed':
-            if (state.mode !== 'analysis' || state.analysis.node !== action.node) return;
+            if (!Analysing(state, action.node)) return;
             state.message = `Engine: ${action.message}`;
             state.analysis = NewAnalysis(null);
             SetMode(state, 'idle');
@@ -164,7 +160,6 @@ export function Transition(state, action, dispatch) {
                 EndGame(state, `Kelvara answered ${action.uci}, which is no legal move here`, '*');
                 return;
             }
-            state.play.clock?.press();
             GameMoved(state, before, node);
             return;
         }
@@ -174,16 +169,13 @@ export function Transition(state, action, dispatch) {
         case 'resign': {
             if (state.mode !== 'game') return;
             const side = state.play.person;
-            const other = side === 'w' ? 'b' : 'w';
-            EndGame(state, `${SideName(side)} resigned — ${SideName(other)} wins`, side === 'w' ? '0-1' : '1-0');
+            Lost(state, side, (other) => `${SideName(side)} resigned — ${SideName(other)} wins`);
             return;
         }
-        case 'flag': {
+        case 'flag':
             if (state.mode !== 'game') return;
-            const other = action.side === 'w' ? 'b' : 'w';
-            EndGame(state, `${SideName(other)} wins on time`, action.side === 'w' ? '0-1' : '1-0');
+            Lost(state, action.side, (other) => `${SideName(other)} wins on time`);
             return;
-        }
         case 'redraw':
             return;
 
@@ -393,6 +385,17 @@ function SetMode(state, mode) {
     state.mode = mode;
 }
 
+// The analysis of the shown position starts.
+function Analyse(state) {
+    StartAnalysis(state, Shown(state));
+    SetMode(state, 'analysis');
+}
+
+// Whether the page analyses the node: what the engine says of another is of an analysis gone.
+function Analysing(state, id) {
+    return state.mode === 'analysis' && state.analysis.node === id;
+}
+
 // Shows the node; an analysis follows the shown position.
 function Show(state, node) {
     state.game.shown = node.id;
@@ -486,10 +489,7 @@ function BoardMove(state, uci) {
     if (state.mode === 'game') {
         if (state.play.at !== shown.id || Turn(shown.fen) !== state.play.person) return;
         const node = Play(state, shown, uci);
-        if (!node) return;
-        state.play.clock?.press();
-        Show(state, node);
-        GameMoved(state, shown, node);
+        if (node) GameMoved(state, shown, node);
         return;
     }
     const node = Play(state, shown, uci);
@@ -527,8 +527,10 @@ function NewGame(state, fromShown, dispatch) {
     GameTurn(state, node);
 }
 
-// After a move of the game: the game goes on from the node, or ends by the rules.
+// After a move of the game: the clock passes to the other side, the node shown where the one
+// before it was, and the game goes on from the node, or ends by the rules.
 function GameMoved(state, before, node) {
+    state.play.clock?.press();
     state.play.at = node.id;
     if (state.game.shown === before.id) state.game.shown = node.id;
     GameTurn(state, node);
@@ -563,6 +565,12 @@ function TakeBack(state) {
         state.play.clock.start(Turn(back.fen));
     }
     GameTurn(state, back);
+}
+
+// The game ends lost by the side; the text is of the other, the winner.
+function Lost(state, side, text) {
+    const other = side === 'w' ? 'b' : 'w';
+    EndGame(state, text(other), side === 'w' ? '0-1' : '1-0');
 }
 
 function EndGame(state, text, result) {
